@@ -1,0 +1,262 @@
+#include "app/tform1.h"
+
+#include "dialogs/errorreport.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSpinBox>
+
+// Layout of the main window: every control with its design name, position and look.
+
+TForm1* Form1 = nullptr;
+int TForm1::warningDurationMs = 3000;
+
+namespace {
+
+template <class W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("PELM Remailer Client v0.4.05"));
+    setFixedSize(943, 556);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    buildMessageArea();
+    buildTopBar();
+    buildBottomRow();
+    buildBanners();
+    buildMenus();
+    connectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildTopBar() {
+    Panel20 = named(new QFrame(this), "Panel20");
+    Panel20->setGeometry(0, 0, 943, 27);
+
+    auto button = [this](const char* name, const QString& caption, int x, int y, int w, int h) {
+        auto* b = named(new StyledButton(caption, Panel20), name);
+        b->setGeometry(x, y, w, h);
+        return b;
+    };
+    AddQuotePrefix1 = button("AddQuotePrefix1", QStringLiteral("\u25B8"), 3, 1, 28, 24);
+    Sent1 = button("Sent1", QStringLiteral("Sent"), 32, 1, 42, 24);
+    Clear1 = button("Clear1", QStringLiteral("Clear"), 75, 1, 42, 24);
+    NewsBasicHerders1 = button("NewsBasicHerders1", QStringLiteral("News"), 118, 1, 42, 24);
+    MailBasicHerders1 = button("MailBasicHerders1", QStringLiteral("Mail"), 161, 1, 42, 24);
+
+    HeaderGroups1 = named(new QComboBox(Panel20), "HeaderGroups1");
+    HeaderGroups1->setGeometry(205, 1, 218, 23);
+    HeaderGroupsPanel1 =
+        named(new BannerPanel(QStringLiteral("Templetes     "), Panel20), "HeaderGroupsPanel1");
+    HeaderGroupsPanel1->setGeometry(206, 2, 216, 23);
+    Image3 = named(new QLabel(HeaderGroupsPanel1), "Image3");
+
+    UseTOR1 = named(new QCheckBox(Panel20), "UseTOR1");
+    UseTOR1->setGeometry(429, 4, 18, 18);
+    UseTorLbl1 = named(new QLabel(QStringLiteral("Use TOR"), Panel20), "UseTorLbl1");
+    UseTorLbl1->move(446, 6);
+    PortLabel1 = named(new QLabel(QStringLiteral("(port)"), Panel20), "PortLabel1");
+    PortLabel1->move(498, 5);
+    PortLabel1->hide();
+    TorPort1 = named(new QLineEdit(QStringLiteral("9050"), Panel20), "TorPort1");
+    TorPort1->setGeometry(533, 4, 41, 18);
+    TorPort1->setAlignment(Qt::AlignCenter);
+    TorPort1->setToolTip(QStringLiteral("This can be any valid remailer."));
+    TorPort1->hide();
+    OutfileSendTo1 = named(new QCheckBox(Panel20), "OutfileSendTo1");
+    OutfileSendTo1->setGeometry(608, 4, 18, 18);
+    OutfileSendTo1->setToolTip(QStringLiteral("Send to outfile only"));
+    OutfileSendTo1->hide();
+    OutfileLbl1 = named(new QLabel(QStringLiteral("outfile"), Panel20), "OutfileLbl1");
+    OutfileLbl1->move(627, 6);
+    OutfileLbl1->setToolTip(QStringLiteral("Send to outfile only"));
+    OutfileLbl1->hide();
+    ColPanel1 = named(new BannerPanel(QStringLiteral("1"), Panel20), "ColPanel1");
+    ColPanel1->setGeometry(684, 1, 30, 24);
+    ColPanel1->hide();
+    FloatSpinEdit1 = named(new QSpinBox(Panel20), "FloatSpinEdit1");
+    FloatSpinEdit1->setGeometry(714, 2, 50, 23);
+    FloatSpinEdit1->setRange(40, 132);
+    FloatSpinEdit1->setValue(68);
+    FloatSpinEdit1->setAlignment(Qt::AlignCenter);
+    FloatSpinEdit1->setToolTip(QStringLiteral("Margin"));
+    MarginOnOff1 = named(new QCheckBox(Panel20), "MarginOnOff1");
+    MarginOnOff1->setGeometry(768, 4, 14, 18);
+    MarginOnOff1->setToolTip(QStringLiteral("Margin On/Off"));
+    MarginOnOffLbl1 = named(new QLabel(QStringLiteral("off"), Panel20), "MarginOnOffLbl1");
+    MarginOnOffLbl1->move(785, 5);
+    MarginOnOffLbl1->setToolTip(QStringLiteral("Margin On/Off"));
+    Help1 = button("Help1", QStringLiteral("?"), 822, 4, 18, 18);
+    Help1->setToolTip(QStringLiteral("Help"));
+    ReplaceEdit1 = button("ReplaceEdit1", QStringLiteral("R"), 842, 4, 18, 18);
+    ReplaceEdit1->setToolTip(QStringLiteral("ReFormat pairs"));
+    WordCheck1 = button("WordCheck1", QStringLiteral("W"), 862, 4, 18, 18);
+    WordCheck1->setToolTip(QStringLiteral("Flagged words"));
+    SaveMsgs1 = button("SaveMsgs1", QStringLiteral("1"), 882, 4, 28, 18);
+    SaveMsgs1->setToolTip(QStringLiteral("Save post"));
+    SaveMsgs1->setDownState(true);
+    Margin1 = button("Margin1", QStringLiteral("\u21B5"), 912, 4, 28, 18);
+    Margin1->setToolTip(QStringLiteral("Wordwrap"));
+    Margin1->setDownState(true);
+}
+
+void TForm1::buildMessageArea() {
+    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1->setGeometry(0, 26, 943, 498);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(15);
+    font.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(font);
+    Memo1->setTabChangesFocus(false);
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    Panel1 = named(new QFrame(this), "Panel1");
+    Panel1->setGeometry(864, 534, 15, 14);
+    Panel1->setFocusPolicy(Qt::StrongFocus);
+}
+
+void TForm1::buildBottomRow() {
+    RelayCB1 = named(new QComboBox(this), "RelayCB1");
+    RelayCB1->setEditable(true);
+    RelayCB1->setGeometry(3, 528, 238, 23);
+    RelayCB1->hide();
+    RelayPanel1 = named(new BannerPanel(QStringLiteral("Relays"), this), "RelayPanel1");
+    RelayPanel1->setGeometry(4, 529, 221, 23);
+    RelayPanel2 = named(new BannerPanel(QString(), this), "RelayPanel2");
+    RelayPanel2->setGeometry(224, 529, 17, 23);
+    Image2 = named(new QLabel(RelayPanel2), "Image2");
+
+    auto edit = [this](const char* name, const QString& text, int x, int y, int w, int h) {
+        auto* e = named(new QLineEdit(text, this), name);
+        e->setGeometry(x, y, w, h);
+        e->hide();
+        return e;
+    };
+    Build1 = edit("Build1", QStringLiteral("1000"), 255, 530, 80, 23);
+    SaveCaption1 = edit("SaveCaption1", QString(), 568, 530, 63, 22);
+    SocatIP1 = edit("SocatIP1", QStringLiteral("127.0.0.1"), 640, 530, 77, 22);
+    SocatPort1 = edit("SocatPort1", QStringLiteral("4343"), 720, 530, 63, 22);
+
+    auto button = [this](const char* name, const QString& caption, int x, int y, int w, int h) {
+        auto* b = named(new StyledButton(caption, this), name);
+        b->setGeometry(x, y, w, h);
+        return b;
+    };
+    Send1 = button("Send1", QStringLiteral("Send"), 395, 529, 75, 24);
+    Close1 = button("Close1", QStringLiteral("Close"), 472, 529, 75, 24);
+    Config2 = button("Config2", QStringLiteral("cfg?"), 871, 533, 31, 17);
+    Config1 = button("Config1", QStringLiteral("cfg"), 904, 533, 31, 17);
+}
+
+void TForm1::buildBanners() {
+    auto banner = [this](const char* name, const QString& caption, int left, int width) {
+        auto* b = named(new BannerPanel(caption, this), name);
+        b->setGeometry(left, 253, width, 50);
+        b->hide();
+        return b;
+    };
+    SendingPanel1 = banner("SendingPanel1", QStringLiteral("Sending..."), 386, 170);
+    TorSendingPanel1 = banner("TorSendingPanel1", QStringLiteral("Sending with Tor"), 385, 170);
+    SelectRelay1 = banner("SelectRelay1", QStringLiteral(" Select a relay..."), 386, 170);
+    Label3 = named(new QLabel(QStringLiteral("\u2199"), SelectRelay1), "Label3");
+    Label3->move(7, 23);
+    WarningPanelL1 = banner("WarningPanelL1", QString(), 357, 229);
+    WarningLabel1 = named(new QLabel(QStringLiteral("'outfile' has been unchecked!"),
+                                     WarningPanelL1),
+                          "WarningLabel1");
+    WarningLabel1->setGeometry(9, 17, 212, 18);
+    WarningLabel1->setAlignment(Qt::AlignCenter);
+}
+
+void TForm1::buildMenus() {
+    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    MenuItem1 = named(PopupMenu1->addAction(QStringLiteral("Edit...")), "MenuItem1");
+
+    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
+    ReFormatMenu1 = named(PopupMenu2->addAction(QStringLiteral("Re: Format")), "ReFormatMenu1");
+    MenuItem2 = named(PopupMenu2->addMenu(QStringLiteral("Add options")), "MenuItem2");
+    AddInArticleMenuItem2 = named(MenuItem2->addAction(QStringLiteral("Add  'In article...'")),
+                                  "AddInArticleMenuItem2");
+    AddInArticleMenuItem2->setCheckable(true);
+    AddOnDateMenuItem2 =
+        named(MenuItem2->addAction(QStringLiteral("Add 'On date...'")), "AddOnDateMenuItem2");
+    AddOnDateMenuItem2->setCheckable(true);
+    AddInArticleMenuItem1 = named(PopupMenu2->addAction(QStringLiteral("Add  'In article...'")),
+                                  "AddInArticleMenuItem1");
+    AddInArticleMenuItem1->setCheckable(true);
+    AddInArticleMenuItem1->setVisible(false);
+    AddOnDateMenuItem1 =
+        named(PopupMenu2->addAction(QStringLiteral("Add 'On date...'")), "AddOnDateMenuItem1");
+    AddOnDateMenuItem1->setCheckable(true);
+    AddOnDateMenuItem1->setVisible(false);
+
+    PopupMenu3 = named(new QMenu(this), "PopupMenu3");
+    OutfileShowCBx1 =
+        named(PopupMenu3->addAction(QStringLiteral("Show outfile checkbox")), "OutfileShowCBx1");
+    OutfileShowCBx1->setCheckable(true);
+    SendDummyMsgs1 = named(PopupMenu3->addAction(QStringLiteral("Send Dummy Msgs upon Send")),
+                           "SendDummyMsgs1");
+    SendDummyMsgs1->setCheckable(true);
+
+    PopupMenu4 = named(new QMenu(this), "PopupMenu4");
+    TorMailParameters1 =
+        named(PopupMenu4->addAction(QStringLiteral("Tor parameters")), "TorMailParameters1");
+}
+
+void TForm1::connectHandlers() {
+    auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(Send1, &QPushButton::clicked, this, guarded(&TForm1::SendButtonClick));
+    connect(Sent1, &QPushButton::clicked, this, guarded(&TForm1::Sent1Click));
+    connect(SaveMsgs1, &QPushButton::clicked, this, guarded(&TForm1::SaveMsgs1Click));
+    connect(UseTOR1, &QCheckBox::toggled, this, guarded(&TForm1::UseTOR1Click));
+    connect(OutfileSendTo1, &QCheckBox::toggled, this, guarded(&TForm1::OutfileSendTo1Click));
+    connect(MarginOnOff1, &QCheckBox::toggled, this, guarded(&TForm1::MarginOnOff1Change));
+    connect(FloatSpinEdit1, &QSpinBox::valueChanged, this,
+            guarded(&TForm1::FloatSpinEdit1Change));
+    // Check marks of these items are set by their handlers only.
+    connect(OutfileShowCBx1, &QAction::triggered, this, [this] {
+        OutfileShowCBx1->setChecked(!OutfileShowCBx1->isChecked());
+        runGuarded(this, [this] { OutfileShowCBx1Click(); });
+    });
+    connect(SendDummyMsgs1, &QAction::triggered, this, [this] {
+        SendDummyMsgs1->setChecked(!SendDummyMsgs1->isChecked());
+        runGuarded(this, [this] { SendDummyMsgs1Click(); });
+    });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    runGuarded(this, [this] { StopTorTunnels(); });
+    event->accept();
+}

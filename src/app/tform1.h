@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QSpinBox;
+class BannerPanel;
+class StyledButton;
+
+// The main window. Controls and handlers keep the names of the design so that tests and
+// accessibility tools find them (every control's objectName is its member name).
+// The class is split by concern over app/*.cpp; each file holds one concern.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // How long the three-second warning banner shows; tests shorten it.
+    static int warningDurationMs;
+
+    // --- sending.cpp: the Send button's pipeline and the remailer program
+    void SendButtonClick();
+    void RunRemailer(const QString& programName, const QString& parameterText);
+    bool ListFolder(const QString& folder);
+    QString DeleteFolderFiles(const QString& folder, const QString& mask, const QString& action);
+
+    // --- margin.cpp: margin wrapping
+    void FloatSpinEdit1Change();
+    void MarginOnOff1Change();
+    void WrapMessage();
+
+    // --- archive.cpp: the sent-message archive
+    bool SaveSentMessage(const QString& text);
+    void ScrubFile(const QString& fileName);
+    void Sent1Click();
+
+    // --- configfile.cpp: single lines of the remailer's configuration
+    void SetConfigLine(const QString& key, const QString& newLine);
+
+    // --- tunnel.cpp: Tor tunnels through socat
+    void StartTorTunnel();
+    void StopTorTunnels();
+
+    // --- modes.cpp: send modes and the warning banner
+    void UseTOR1Click();
+    void OutfileSendTo1Click();
+    void OutfileShowCBx1Click();
+    void SendDummyMsgs1Click();
+    void SaveMsgs1Click();
+    void ShowWarning(const QString& text);
+
+    // --- top bar
+    QFrame* Panel20 = nullptr;
+    StyledButton* AddQuotePrefix1 = nullptr;
+    StyledButton* Sent1 = nullptr;
+    StyledButton* Clear1 = nullptr;
+    StyledButton* NewsBasicHerders1 = nullptr;
+    StyledButton* MailBasicHerders1 = nullptr;
+    QComboBox* HeaderGroups1 = nullptr;
+    BannerPanel* HeaderGroupsPanel1 = nullptr;
+    QLabel* Image3 = nullptr;
+    QCheckBox* UseTOR1 = nullptr;
+    QLabel* UseTorLbl1 = nullptr;
+    QLabel* PortLabel1 = nullptr;
+    QLineEdit* TorPort1 = nullptr;
+    QCheckBox* OutfileSendTo1 = nullptr;
+    QLabel* OutfileLbl1 = nullptr;
+    BannerPanel* ColPanel1 = nullptr;
+    QSpinBox* FloatSpinEdit1 = nullptr;
+    QCheckBox* MarginOnOff1 = nullptr;
+    QLabel* MarginOnOffLbl1 = nullptr;
+    StyledButton* Help1 = nullptr;
+    StyledButton* ReplaceEdit1 = nullptr;
+    StyledButton* WordCheck1 = nullptr;
+    StyledButton* SaveMsgs1 = nullptr; // a toggle: isDownState()
+    StyledButton* Margin1 = nullptr;   // a toggle: isDownState()
+    StyledButton* TorParametersBtn1 = nullptr;
+
+    // --- message area and the focus target of the margin
+    QPlainTextEdit* Memo1 = nullptr;
+    QFrame* Panel1 = nullptr;
+
+    // --- bottom row
+    QComboBox* RelayCB1 = nullptr;
+    BannerPanel* RelayPanel1 = nullptr;
+    BannerPanel* RelayPanel2 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLineEdit* Build1 = nullptr;
+    StyledButton* Send1 = nullptr;
+    StyledButton* Close1 = nullptr;
+    QLineEdit* SaveCaption1 = nullptr;
+    QLineEdit* SocatIP1 = nullptr;
+    QLineEdit* SocatPort1 = nullptr;
+    StyledButton* Config2 = nullptr;
+    StyledButton* Config1 = nullptr;
+
+    // --- banners
+    BannerPanel* SendingPanel1 = nullptr;
+    BannerPanel* TorSendingPanel1 = nullptr;
+    BannerPanel* SelectRelay1 = nullptr;
+    QLabel* Label3 = nullptr;
+    BannerPanel* WarningPanelL1 = nullptr;
+    QLabel* WarningLabel1 = nullptr;
+
+    // --- popup menus
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MenuItem1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* ReFormatMenu1 = nullptr;
+    QMenu* MenuItem2 = nullptr;
+    QAction* AddInArticleMenuItem2 = nullptr;
+    QAction* AddOnDateMenuItem2 = nullptr;
+    QAction* AddInArticleMenuItem1 = nullptr; // hidden
+    QAction* AddOnDateMenuItem1 = nullptr;    // hidden
+    QMenu* PopupMenu3 = nullptr;
+    QAction* OutfileShowCBx1 = nullptr;
+    QAction* SendDummyMsgs1 = nullptr;
+    QMenu* PopupMenu4 = nullptr;
+    QAction* TorMailParameters1 = nullptr;
+
+    // --- hidden working lists of the design
+    QStringList Memo2; // template groups
+    QStringList Memo3; // the outgoing copy of the message
+    QStringList Memo4; // scratch list (pool folder entries, tunnel record)
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildTopBar();
+    void buildMessageArea();
+    void buildBottomRow();
+    void buildBanners();
+    void buildMenus();
+    void connectHandlers();
+
+    bool m_centred = false;
+};
+
+// The one instance.
+extern TForm1* Form1;

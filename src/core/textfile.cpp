@@ -1,0 +1,45 @@
+#include "core/textfile.h"
+
+#include "core/errors.h"
+#include "core/textlines.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace core {
+
+QString readTextFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwFileError(QStringLiteral("open"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throwFileError(QStringLiteral("read"), path, file.errorString());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QStringList readTextLines(const QString& path) { return splitLines(readTextFile(path)); }
+
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throwFileError(QStringLiteral("write"), path, reason);
+    }
+    if (!file.commit())
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+}
+
+void writeTextLines(const QString& path, const QStringList& lines) {
+    writeWholeFile(path, joinLinesCrLf(lines).toUtf8());
+}
+
+} // namespace core

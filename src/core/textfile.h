@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The one way data files are read and written whole.
+namespace core {
+
+// Reads a whole file as UTF-8 (a byte-order mark is dropped, bytes that are not UTF-8
+// become replacement characters). Throws core::Failure when the file cannot be read.
+QString readTextFile(const QString& path);
+
+// readTextFile split into lines by the one line splitter.
+QStringList readTextLines(const QString& path);
+
+// Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.
+// Throws core::Failure with the path and the system's reason.
+void writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// Writes the lines with CR LF after every line, UTF-8 without byte-order mark.
+void writeTextLines(const QString& path, const QStringList& lines);
+
+} // namespace core

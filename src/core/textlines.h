@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one set of text rules every part of the client uses.
+namespace core {
+
+// Splits text into lines: CR LF, a lone CR and a lone LF each end a line. A line break
+// after the last line does not start another (empty) line; an empty text has no lines.
+QStringList splitLines(const QString& text);
+
+// Removes every character of code 32 or less from both ends.
+QString trimmed(const QString& text);
+
+// Turns only the ASCII letters A to Z into a to z; everything else stays as it is.
+QString lowerAscii(const QString& text);
+
+// Joins lines with CR LF after every line, the last one included.
+QString joinLinesCrLf(const QStringList& lines);
+
+// Converts text to a whole number (decimal digits with an optional sign, blanks around
+// allowed); throws core::Failure naming the text when it is not one.
+int toWholeNumber(const QString& text);
+
+} // namespace core

@@ -1,0 +1,32 @@
+#include "dialogs/errorreport.h"
+
+#include "core/errors.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+bool g_silenced = false;
+}
+
+void reportFailure(QWidget* parent, const QString& text) {
+    if (g_silenced)
+        return;
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorDialog"));
+    box.exec();
+}
+
+void runGuarded(QWidget* parent, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const core::Failure& failure) {
+        reportFailure(parent, failure.message());
+    } catch (const std::exception& e) {
+        reportFailure(parent, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+SilencedFailures::SilencedFailures() : m_previous(g_silenced) { g_silenced = true; }
+SilencedFailures::~SilencedFailures() { g_silenced = m_previous; }

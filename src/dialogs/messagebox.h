@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QFrame;
+class StyledButton;
+
+// The system's own message box: every message, error and question goes through the one
+// instance MsgBxDlg1. Call ButtonParams, then CentralMessagesRtn (blocks), then MsgBxResult.
+// A text starting with "C*" shows on one centred line, "C>" on one left-aligned line.
+class TMsgBxDlg1 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMsgBxDlg1(QWidget* parent = nullptr);
+
+    // Result codes.
+    static constexpr int ResultFirst = 1;  // first button or Enter
+    static constexpr int ResultSecond = 2; // second button or a close by the window system
+    static constexpr int ResultX = 5;      // the red "X"
+
+    bool ButtonParams(const QString& firstCaption, const QString& secondCaption);
+    void CentralMessagesRtn(QString& answer, int mode, const QString& text);
+    int MsgBxResult() const;
+    bool MsgBoxParams(const QColor& background, const QColor& textColour);
+    void ResetBxBtn();
+
+    // Handlers of the box.
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void Show1Click();
+    void CentralMsgBxButtonOKClick();
+    void CentralMsgBxButtonOK2Click();
+    void CentralMsgBxButtonCancelClick();
+    void CentralMsgBxButtonX1Click();
+
+    QFrame* CentralMsgBxLabelPanel1 = nullptr;
+    QFrame* CentralMsgBxLabelPanel2 = nullptr;
+    QLabel* Image3 = nullptr;
+    QLabel* CentralMsgBxLabelLabelWarning = nullptr;
+    QLabel* CentralMsgBxLabel = nullptr;
+    QLineEdit* MsgBxMaskEdit1 = nullptr;
+    QCheckBox* Show1 = nullptr;
+    QLabel* ShowPanel1 = nullptr;
+    QFrame* OkPanel = nullptr;
+    StyledButton* CentralMsgBxButtonOK2 = nullptr;
+    QFrame* OkCancelPanel = nullptr;
+    StyledButton* CentralMsgBxButtonOK = nullptr;
+    StyledButton* CentralMsgBxButtonCancel = nullptr;
+    StyledButton* CentralMsgBxButtonX1 = nullptr;
+
+private:
+    int m_pendingMode = 0;
+    QString m_pendingMessage;
+    QString m_answer;
+    bool m_firstActivation = true;
+    int m_result = 0;
+};
+
+// The one instance.
+extern TMsgBxDlg1* MsgBxDlg1;
+
+// Asks through MsgBxDlg1 and returns its result code: ButtonParams + CentralMessagesRtn +
+// MsgBxResult in one call, for callers that need no typed answer.
+int askMessageBox(const QString& first, const QString& second, int mode, const QString& text);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class StyledButton;
+
+// The sent-message viewer: a snapshot of the archive, with "Scrub" and "Close".
+class TForm4 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget* parent = nullptr);
+
+    void Scrub1Click();
+    void Close1Click();
+    void ScrubFile(const QString& fileName);
+
+    QPlainTextEdit* Memo1 = nullptr;
+    StyledButton* Scrub1 = nullptr;
+    StyledButton* Close1 = nullptr;
+};
+
+extern TForm4* Form4;

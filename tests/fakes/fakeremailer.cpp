@@ -1,0 +1,101 @@
+// Stand-in for the remailer programs "pelm" and "pelmtor". It never sends anything on its
+// own. It records what the client handed it into "fake-record/" of its working directory
+// (arguments, working directory, program name, the message file and "pelm.cfg") and prints
+// the output chosen by the environment variable PELM_FAKE_OUTPUT:
+//   unset            a report without the two failure words (the demo's output)
+//   empty            nothing
+//   flood:<bytes>    that many bytes of report lines
+//   relay            connects to SMTPRelay:SMTPPort of "pelm.cfg", writes the message file
+//                    there and reports what it did
+//   anything else    printed as it is
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+#include <cstdio>
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+void print(const QByteArray& bytes) {
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+QByteArray configValue(const QByteArray& config, const QByteArray& key) {
+    for (QByteArray line : config.split('\n')) {
+        line = line.trimmed();
+        const int eq = line.indexOf('=');
+        if (eq > 0 && line.left(eq).trimmed().toLower() == key.toLower())
+            return line.mid(eq + 1).trimmed();
+    }
+    return QByteArray();
+}
+
+int relay(const QByteArray& message, const QByteArray& config) {
+    const QByteArray host = configValue(config, "SMTPRelay");
+    const int port = configValue(config, "SMTPPort").toInt();
+    QTcpSocket socket;
+    socket.connectToHost(QString::fromUtf8(host), quint16(port));
+    if (!socket.waitForConnected(10000)) {
+        print("Error: cannot connect to " + host + ":" + QByteArray::number(port) + "\n");
+        return 1;
+    }
+    socket.write(message);
+    socket.flush();
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(5000);
+    print("Relayed " + QByteArray::number(message.size()) + " bytes to " + host + ":" +
+          QByteArray::number(port) + "\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QDir().mkpath(QStringLiteral("fake-record"));
+    const QStringList args = app.arguments().mid(1);
+    writeFile(QStringLiteral("fake-record/args.txt"), args.join(u'\n').toUtf8());
+    writeFile(QStringLiteral("fake-record/cwd.txt"), QDir::currentPath().toUtf8());
+    writeFile(QStringLiteral("fake-record/program.txt"),
+              QFileInfo(app.arguments().value(0)).completeBaseName().toUtf8());
+    const QByteArray message = readFile(QStringLiteral("sendmessage.txt"));
+    const QByteArray config = readFile(QStringLiteral("pelm.cfg"));
+    writeFile(QStringLiteral("fake-record/sendmessage.txt"), message);
+    writeFile(QStringLiteral("fake-record/pelm.cfg"), config);
+
+    const QByteArray mode = qgetenv("PELM_FAKE_OUTPUT");
+    if (mode.isNull()) {
+        print("PELM stand-in remailer\r\nRead " + QByteArray::number(message.size()) +
+              " bytes from sendmessage.txt. This stand-in never sends anything.\r\n");
+    } else if (mode == "empty") {
+    } else if (mode.startsWith("flood:")) {
+        qint64 left = mode.mid(6).toLongLong();
+        const QByteArray line(99, 'x');
+        while (left > 0) {
+            const QByteArray chunk = line.left(int(qMin<qint64>(left - 1, 99))) + '\n';
+            print(chunk);
+            left -= chunk.size();
+        }
+    } else if (mode == "relay") {
+        return relay(message, config);
+    } else {
+        print(mode);
+    }
+    return 0;
+}

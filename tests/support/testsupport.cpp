@@ -1,0 +1,101 @@
+#include "support/testsupport.h"
+
+#include "core/programfolder.h"
+#include "dialogs/messagebox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+
+ProgramFolder::ProgramFolder() {
+    QDir(m_dir.path()).mkpath(QStringLiteral("System"));
+    core::setProgramFolder(m_dir.path());
+}
+
+ProgramFolder::~ProgramFolder() { core::setProgramFolder(QString()); }
+
+void ProgramFolder::write(const QString& relative, const QByteArray& bytes) const {
+    const QString target = file(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write fixture %s", qPrintable(target));
+    f.write(bytes);
+}
+
+QByteArray ProgramFolder::read(const QString& relative) const {
+    QFile f(file(relative));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool ProgramFolder::exists(const QString& relative) const {
+    return QFileInfo::exists(file(relative));
+}
+
+void ProgramFolder::makeFolder(const QString& relative) const {
+    QDir(m_dir.path()).mkpath(relative);
+}
+
+void ProgramFolder::installFakeRemailer() const {
+    for (const QString& name : {QStringLiteral("pelm"), QStringLiteral("pelmtor")}) {
+        const QString target = file(core::executableName(name));
+        QFile::remove(target);
+        if (!QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), target))
+            qFatal("cannot copy the stand-in remailer");
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+    }
+}
+
+ModalAnswerer::ModalAnswerer() {
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::poll);
+    m_timer.start();
+}
+
+ModalAnswerer::~ModalAnswerer() = default;
+
+void ModalAnswerer::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return;
+    if (auto* box = qobject_cast<TMsgBxDlg1*>(modal)) {
+        seen.append(QStringLiteral("box:") +
+                    (box->CentralMsgBxLabel ? box->CentralMsgBxLabel->text() : QString()));
+        int result = 2;
+        if (m_results.empty()) {
+            ++unexpected;
+        } else {
+            result = m_results.front();
+            m_results.pop_front();
+        }
+        switch (result) {
+        case 1:
+            box->CentralMsgBxButtonOKClick();
+            break;
+        case 5:
+            box->CentralMsgBxButtonX1Click();
+            break;
+        default:
+            box->CentralMsgBxButtonCancelClick();
+            break;
+        }
+        return;
+    }
+    if (auto* error = qobject_cast<QMessageBox*>(modal)) {
+        seen.append(QStringLiteral("error:") + error->text());
+        error->done(QMessageBox::Ok);
+        return;
+    }
+    ++unexpected;
+    seen.append(QStringLiteral("other:") + modal->objectName());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The rules the Send button applies to the composed message before anything is written.
+namespace core {
+
+// Message box texts of the header checks (layout code "C*" included).
+inline constexpr char16_t kMissingHeaders[] =
+    u"C*A 'To:', 'Chain:', and 'Subject:', header must be present!  Fix and resend.";
+inline constexpr char16_t kOnionNeedsTor[] = u"C*'Use TOR' must be checked with onion relay!";
+
+// kMissingHeaders unless "To:", "Chain:" and "Subject:" all occur somewhere in the text
+// (letter case as written); empty when they do.
+QString missingHeadersFailure(const QString& text);
+
+// The message box text for the first line, from the top, that is only "To:", "Chain:",
+// "Newsgroups:" or "Subject:" once trimmed; empty when there is none.
+QString emptyHeaderFailure(const QStringList& lines);
+
+// Index of the "Chain:" line of the header block: the first line whose lower-cased text
+// contains "chain:", looked for only up to the first line whose trimmed text is empty.
+// -1 when the header block holds none. A "Chain:" line in the body never counts: a quoted
+// article must not be able to re-route the message.
+qsizetype headerChainLine(const QStringList& lines);
+
+// The remailer options derived from a "Chain:" line: "Chain: *,*,*;copies=1;" gives
+// "--chain=*,*,* --copies=1 " (used as it is, blanks included).
+QString chainArguments(const QString& chainLine);
+
+// The message without the "Chain:" line of its header block.
+QStringList outgoingCopy(const QStringList& lines);
+
+// Parameter text handed to the remailer: " -mail -send [-nodummy ]<chain> sendmessage.txt".
+QString remailerParameters(bool sendDummies, const QString& chainArgs);
+
+// The blank-separated words of a command line, as the program receives them.
+QStringList commandWords(const QString& commandLine);
+
+// Flagged entries of the warnings file: every line except blank ones and comments
+// (trimmed text starting with "#"), kept exactly as stored, blanks included.
+QStringList flaggedEntries(const QStringList& warningLines);
+
+// The entries whose lower-cased form occurs in the lower-cased text, in entry order
+// (an entry listed twice is reported twice). Only ASCII letters ignore case.
+// One pass over the text, whatever the number of entries.
+QStringList matchingFlaggedEntries(const QString& text, const QStringList& entries);
+
+// "[ Alice Bob] in body! Send message?"
+QString flaggedWordsQuestion(const QStringList& matches);
+
+// True when the remailer's output reports a failure ("error" or "failed", any case).
+bool remailerOutputFailed(const QString& output);
+
+// The same judgement over raw output bytes (UTF-8).
+bool remailerOutputFailed(QByteArrayView output);
+
+} // namespace core

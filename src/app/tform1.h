@@ -14,6 +14,9 @@ class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
 class StyledButton;
+namespace core {
+class TunnelSet; // tunnels
+}
 
 // The main window. Controls and handlers keep the names of the design so that tests and
 // accessibility tools find them (every control's objectName is its member name).
@@ -145,6 +148,10 @@ private:
     void connectHandlers();
 
     bool m_centred = false;
+
+    // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
+    core::TunnelSet* tunnels();
+    core::TunnelSet* m_tunnels = nullptr;
 };
 
 // The one instance.

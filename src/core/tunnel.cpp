@@ -1,0 +1,150 @@
+#include "core/tunnel.h"
+
+#include "core/programfolder.h"
+#include "core/textlines.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+namespace core {
+
+namespace {
+
+bool isAsciiLetterOrDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
+bool isHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+bool isBracketedIpv6(const QString& text) {
+    if (text.size() < 4 || !text.startsWith(u'[') || !text.endsWith(u']'))
+        return false;
+    const QString inner = text.mid(1, text.size() - 2);
+    if (!inner.contains(u':'))
+        return false;
+    for (QChar c : inner) {
+        if (!isHexDigit(c) && c != u':' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+// The user's text as it is shown inside a one-line message: control characters made
+// visible and a long text shortened.
+QString shown(const QString& text) {
+    constexpr qsizetype maxShown = 40;
+    QString result = text.left(maxShown);
+    for (QChar& c : result) {
+        if (c.unicode() < 32)
+            c = u'?';
+    }
+    if (text.size() > maxShown)
+        result += QStringLiteral("...");
+    return result;
+}
+
+// "host:port" with blanks allowed around either half; the host may be an IPv6 address in
+// brackets, whose colons do not split.
+bool splitTunnelRelay(const QString& text, QString& host, QString& port) {
+    const QString relay = trimmed(text);
+    qsizetype colon = -1;
+    if (relay.startsWith(u'[')) {
+        const qsizetype close = relay.indexOf(u']');
+        if (close < 0)
+            return false;
+        colon = relay.indexOf(u':', close);
+    } else {
+        colon = relay.indexOf(u':');
+    }
+    if (colon < 0)
+        return false;
+    host = trimmed(relay.left(colon));
+    port = trimmed(relay.mid(colon + 1));
+    return isTunnelHost(host) && isTunnelPort(port);
+}
+
+} // namespace
+
+bool isTunnelHost(const QString& text) {
+    constexpr qsizetype maxHostLength = 255;
+    if (text.isEmpty() || text.size() > maxHostLength)
+        return false;
+    if (text.startsWith(u'['))
+        return isBracketedIpv6(text);
+    for (QChar c : text) {
+        if (!isAsciiLetterOrDigit(c) && c != u'.' && c != u'-')
+            return false;
+    }
+    return true;
+}
+
+bool isTunnelPort(const QString& text) {
+    if (text.isEmpty() || text.size() > 5)
+        return false;
+    int value = 0;
+    for (QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+QString checkTunnelTarget(const QString& socksAddress, const QString& relay, const QString& torPort,
+                          TunnelTarget& target) {
+    const QString notStarted = QStringLiteral("!  No Tor tunnel started.");
+    QString relayHost;
+    QString relayPort;
+    if (!splitTunnelRelay(relay, relayHost, relayPort))
+        return QStringLiteral("C*Relay '%1' is not a valid host:port").arg(shown(relay)) +
+               notStarted;
+    const QString socksHost = trimmed(socksAddress);
+    if (!isTunnelHost(socksHost))
+        return QStringLiteral("C*Tor address '%1' is not a valid host or address")
+                   .arg(shown(socksAddress)) +
+               notStarted;
+    const QString port = trimmed(torPort);
+    if (!isTunnelPort(port))
+        return QStringLiteral("C*Tor port '%1' is not a valid port number").arg(shown(torPort)) +
+               notStarted;
+    target = {socksHost, port, relayHost, relayPort};
+    return QString();
+}
+
+QStringList socatAddresses(int localPort, const TunnelTarget& target) {
+    return {QStringLiteral("TCP-LISTEN:%1,fork").arg(localPort),
+            QStringLiteral("SOCKS4A:") + target.socksHost + u':' + target.relayHost + u':' +
+                target.relayPort + QStringLiteral(",socksport=") + target.torPort};
+}
+
+QString tunnelRecordLine(const QString& program, const QStringList& addresses) {
+    return program + u' ' + addresses.join(u' ');
+}
+
+QString bundledSocatPath() {
+    return programPath(QStringLiteral("socat/") + executableName(QStringLiteral("socat")));
+}
+
+QString findSocat() {
+    const QFileInfo bundled(bundledSocatPath());
+    if (bundled.isFile() && bundled.isExecutable())
+        return bundled.filePath();
+    return QStandardPaths::findExecutable(QStringLiteral("socat"));
+}
+
+int pickTunnelPort(QRandomGenerator& generator) {
+    return int(generator.bounded(3999)) + 1001;
+}
+
+QRandomGenerator& tunnelPortGenerator() {
+    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    return generator;
+}
+
+} // namespace core

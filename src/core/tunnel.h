@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QRandomGenerator;
+
+// What a Tor tunnel through socat is made of: the checked pieces, socat's two addresses,
+// the record line of "socat.txt", the socat program and the local port.
+namespace core {
+
+// The pieces that go into socat's address syntax. They are checked first because there a
+// comma adds options, "!!" a second address, and some addresses run commands.
+struct TunnelTarget {
+    QString socksHost; // the Tor client's SOCKS server
+    QString torPort;   // its port
+    QString relayHost; // the relay the tunnel leads to
+    QString relayPort;
+};
+
+// A host name or address: letters, digits, "." and "-", or an IPv6 address in brackets.
+bool isTunnelHost(const QString& text);
+
+// A port: decimal digits only, 1 to 65535.
+bool isTunnelPort(const QString& text);
+
+// Checks the relay text ("host:port", blanks around either half allowed), the SOCKS
+// server's address and the Tor port. On success target holds the trimmed pieces; otherwise
+// the result is the message for the user (a "C*" text) and target is left alone.
+QString checkTunnelTarget(const QString& socksAddress, const QString& relay, const QString& torPort,
+                          TunnelTarget& target);
+
+// socat's two addresses: "TCP-LISTEN:<port>,fork" and
+// "SOCKS4A:<socks host>:<relay host>:<relay port>,socksport=<Tor port>".
+QStringList socatAddresses(int localPort, const TunnelTarget& target);
+
+// The command line recorded in "socat.txt": the program, a blank, the addresses joined by
+// blanks. Only a record: the tunnel is started with an argument list.
+QString tunnelRecordLine(const QString& program, const QStringList& addresses);
+
+// "socat/socat" (with the platform's suffix) in the program folder.
+QString bundledSocatPath();
+
+// The socat to run: the bundled one when present, otherwise socat on PATH; empty when there
+// is none.
+QString findSocat();
+
+// A local port from 1001 to 4999: a random number below 3999, plus 1001.
+int pickTunnelPort(QRandomGenerator& generator);
+
+// The generator for tunnel ports, seeded from the clock on first use.
+QRandomGenerator& tunnelPortGenerator();
+
+} // namespace core

@@ -1,0 +1,259 @@
+#include "core/poolfolders.h"
+#include "core/sendrules.h"
+#include "core/textlines.h"
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QtTest>
+
+// The rules over text that decide whether and how a message is sent.
+class TestSendRules : public QObject {
+    Q_OBJECT
+private slots:
+    void lineSplitting_data();
+    void lineSplitting();
+    void headerChecks_data();
+    void headerChecks();
+    void chainArguments_data();
+    void chainArguments();
+    void outgoingCopy_data();
+    void outgoingCopy();
+    void parametersAndWords_data();
+    void parametersAndWords();
+    void flaggedEntries_data();
+    void flaggedEntries();
+    void flaggedScanMatchesNaiveSearch();
+    void remailerJudgement_data();
+    void remailerJudgement();
+    void poolFolders();
+};
+
+void TestSendRules::lineSplitting_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("crlf") << "a\r\nb\r\n" << QStringList{"a", "b"};
+    QTest::newRow("lone cr and lf") << "a\rb\nc" << QStringList{"a", "b", "c"};
+    QTest::newRow("empty lines kept") << "a\n\n\r\n" << QStringList{"a", "", ""};
+    QTest::newRow("lf cr is two breaks") << "a\n\rb" << QStringList{"a", "", "b"};
+}
+
+void TestSendRules::lineSplitting() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(core::splitLines(text), lines);
+    QCOMPARE(core::trimmed(QString::fromUtf8("\t\x01 a b \x1f")), QStringLiteral("a b"));
+    QCOMPARE(core::lowerAscii(QString::fromUtf8("ÄBc")), QString::fromUtf8("Äbc"));
+}
+
+void TestSendRules::headerChecks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+    const QString missing = QString::fromUtf16(core::kMissingHeaders);
+    QTest::newRow("complete") << "To: a@b\nChain: *\nSubject: s\n\nbody"
+                              << "";
+    QTest::newRow("to missing") << "Chain: *\nSubject: s\n\nbody" << missing;
+    QTest::newRow("letter case as written") << "to: a\nChain: *\nSubject: s" << missing;
+    QTest::newRow("reply-to counts as to") << "Reply-To: a\nChain: *\nSubject: s"
+                                           << "";
+    QTest::newRow("headers only in body") << "X: y\n\n> To: a\n> Chain: *\n> Subject: s"
+                                          << "";
+    QTest::newRow("empty to") << "To: \nChain: *\nSubject: s"
+                              << "C*'To: ' parameter invalid!  Fix and resend.";
+    QTest::newRow("empty chain") << "To: a\nChain:\nSubject: s"
+                                 << "C*'Chain: ' invalid!  Fix and resend.";
+    QTest::newRow("empty newsgroups") << "To: a\nNewsgroups: \nChain: *\nSubject: s"
+                                      << "C*'Newsgroups: ' invalid!  Fix and resend.";
+    QTest::newRow("blank padded subject") << "To: a\nChain: *\n  Subject:  \n"
+                                          << "C*'Subject: ' invalid!  Fix and resend.";
+    QTest::newRow("subject with text") << "To: a\nChain: *\nSubject:x"
+                                       << "";
+    QTest::newRow("first empty line from the top decides")
+        << "Subject:\nTo:\nChain: *"
+        << "C*'Subject: ' invalid!  Fix and resend.";
+    QTest::newRow("empty header in body too") << "To: a\nChain: *\nSubject: s\n\nTo:"
+                                              << "C*'To: ' parameter invalid!  Fix and resend.";
+}
+
+void TestSendRules::headerChecks() {
+    QFETCH(QString, text);
+    QFETCH(QString, failure);
+    QString got = core::missingHeadersFailure(text);
+    if (got.isEmpty())
+        got = core::emptyHeaderFailure(core::splitLines(text));
+    QCOMPARE(got, failure);
+}
+
+void TestSendRules::chainArguments_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("arguments");
+    QTest::newRow("chain and copies") << "Chain: *,*,*;copies=1;"
+                                      << "--chain=*,*,* --copies=1 ";
+    QTest::newRow("blanks around commas") << "Chain: a, b ,c"
+                                          << "--chain=a,b,c";
+    QTest::newRow("letter case") << "CHAIN: Remailer1"
+                                 << "--chain=remailer1";
+}
+
+void TestSendRules::chainArguments() {
+    QFETCH(QString, line);
+    QFETCH(QString, arguments);
+    QCOMPARE(core::chainArguments(line), arguments);
+}
+
+void TestSendRules::outgoingCopy_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("chainLine");
+    QTest::addColumn<QStringList>("copy");
+    QTest::newRow("header chain dropped")
+        << QStringList{"To: a", "Chain: *", "Subject: s", "", "body"} << 1
+        << QStringList{"To: a", "Subject: s", "", "body"};
+    QTest::newRow("only the first chain line of the header")
+        << QStringList{"chain: x", "Chain: y", "", "b"} << 0 << QStringList{"Chain: y", "", "b"};
+    // A chain line after the first empty line stays in the text and feeds nothing: a quoted
+    // article must not choose the remailers.
+    QTest::newRow("body chain kept and ignored")
+        << QStringList{"To: a", "Subject: s", "", "> Chain: evil,evil", "supply chain: x"} << -1
+        << QStringList{"To: a", "Subject: s", "", "> Chain: evil,evil", "supply chain: x"};
+    QTest::newRow("blank-only line ends the header")
+        << QStringList{"To: a", " \t", "Chain: *"} << -1 << QStringList{"To: a", " \t", "Chain: *"};
+    QTest::newRow("no empty line: all header")
+        << QStringList{"To: a", "Chain: *"} << 1 << QStringList{"To: a"};
+}
+
+void TestSendRules::outgoingCopy() {
+    QFETCH(QStringList, lines);
+    QFETCH(int, chainLine);
+    QFETCH(QStringList, copy);
+    QCOMPARE(core::headerChainLine(lines), qsizetype(chainLine));
+    QCOMPARE(core::outgoingCopy(lines), copy);
+}
+
+void TestSendRules::parametersAndWords_data() {
+    QTest::addColumn<bool>("dummies");
+    QTest::addColumn<QString>("chainLine");
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("no dummies with chain")
+        << false << "Chain: *,*,*;copies=1;"
+        << " -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"
+        << QStringList{"-mail",         "-send",      "-nodummy",
+                       "--chain=*,*,*", "--copies=1", "sendmessage.txt"};
+    QTest::newRow("dummies") << true << "Chain: a"
+                             << " -mail -send --chain=a sendmessage.txt"
+                             << QStringList{"-mail", "-send", "--chain=a", "sendmessage.txt"};
+    QTest::newRow("no chain line") << false << ""
+                                   << " -mail -send -nodummy  sendmessage.txt"
+                                   << QStringList{"-mail", "-send", "-nodummy", "sendmessage.txt"};
+}
+
+void TestSendRules::parametersAndWords() {
+    QFETCH(bool, dummies);
+    QFETCH(QString, chainLine);
+    QFETCH(QString, parameters);
+    QFETCH(QStringList, words);
+    const QString args = chainLine.isEmpty() ? QString() : core::chainArguments(chainLine);
+    QCOMPARE(core::remailerParameters(dummies, args), parameters);
+    QCOMPARE(core::commandWords(QStringLiteral("pelm ") + parameters), QStringList{"pelm"} + words);
+}
+
+void TestSendRules::flaggedEntries_data() {
+    QTest::addColumn<QStringList>("fileLines");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("matches");
+    QTest::newRow("case of ascii letters ignored")
+        << QStringList{"bob"} << "Hi Bob and BOBBY" << QStringList{"bob"};
+    QTest::newRow("blanks are part of the entry")
+        << QStringList{" bob "} << "BOBBY" << QStringList{};
+    QTest::newRow("blanks matched")
+        << QStringList{" bob "} << "hi bob there" << QStringList{" bob "};
+    QTest::newRow("non-ascii capital only exact")
+        << QStringList{QString::fromUtf8("Ärger")} << QString::fromUtf8("ärger") << QStringList{};
+    QTest::newRow("non-ascii exact")
+        << QStringList{QString::fromUtf8("Ärger")} << QString::fromUtf8("kein ÄRGER, Ärger")
+        << QStringList{QString::fromUtf8("Ärger")};
+    QTest::newRow("comments and blank lines ignored")
+        << QStringList{"# bob", "", "  ", "  # alice"} << "bob alice # bob" << QStringList{};
+    QTest::newRow("file order, duplicates twice")
+        << QStringList{"Bob", "Alice", "Bob", "carol"} << "alice met bob"
+        << QStringList{"Bob", "Alice", "Bob"};
+    QTest::newRow("entry inside another")
+        << QStringList{"he", "she", "hers", "his"} << "ushers" << QStringList{"he", "she", "hers"};
+    QTest::newRow("header line counts")
+        << QStringList{"secret"} << "Subject: SECRET\n\nhi" << QStringList{"secret"};
+    QTest::newRow("surrogate pairs")
+        << QStringList{QString::fromUtf8("😀x")} << QString::fromUtf8("a😀X")
+        << QStringList{QString::fromUtf8("😀x")};
+}
+
+void TestSendRules::flaggedEntries() {
+    QFETCH(QStringList, fileLines);
+    QFETCH(QString, text);
+    QFETCH(QStringList, matches);
+    QCOMPARE(core::matchingFlaggedEntries(text, core::flaggedEntries(fileLines)), matches);
+}
+
+// The one-pass automaton must find exactly what a plain search per entry finds.
+void TestSendRules::flaggedScanMatchesNaiveSearch() {
+    QRandomGenerator rng(42);
+    const QString alphabet = QString::fromUtf8("abAB äÄ\n");
+    auto randomText = [&](int length) {
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += alphabet[int(rng.bounded(alphabet.size()))];
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QStringList entries;
+        for (int i = 0; i < 1 + int(rng.bounded(8)); ++i)
+            entries << randomText(1 + int(rng.bounded(4)));
+        const QString text = randomText(int(rng.bounded(40)));
+        QStringList expected;
+        for (const QString& e : entries)
+            if (core::lowerAscii(text).contains(core::lowerAscii(e)))
+                expected << e;
+        QCOMPARE(core::matchingFlaggedEntries(text, entries), expected);
+    }
+}
+
+void TestSendRules::remailerJudgement_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("empty is success") << "" << false;
+    QTest::newRow("plain report") << "Message queued." << false;
+    QTest::newRow("Error") << "Some Error here" << true;
+    QTest::newRow("FAILED") << "delivery FAILED" << true;
+    QTest::newRow("inside a word") << "errors: 0" << true;
+}
+
+void TestSendRules::remailerJudgement() {
+    QFETCH(QString, output);
+    QFETCH(bool, failed);
+    QCOMPARE(core::remailerOutputFailed(output), failed);
+    QCOMPARE(core::remailerOutputFailed(QByteArrayView(output.toUtf8())), failed);
+}
+
+void TestSendRules::poolFolders() {
+    ProgramFolder folder;
+    folder.write("pool/a.msg", "x");
+    folder.write("pool/noext", "x");
+    folder.write("pool/.hidden", "x");
+    folder.write("pool/sub/keep.msg", "x");
+    const QString pool = folder.file("pool");
+
+    QCOMPARE(core::listFolder(pool),
+             (QStringList{pool + "/.hidden", pool + "/a.msg", pool + "/noext", pool + "/sub"}));
+    QCOMPARE(core::listFolder(folder.file("missing")), QStringList{});
+
+    QCOMPARE(core::deleteFolderFiles(pool, "*.*", ""), QStringLiteral("Invalid parameter!"));
+    QCOMPARE(core::deleteFolderFiles(pool, "*.*", "Keep"), QString());
+    QCOMPARE(core::listFolder(pool).size(), 4);
+
+    QCOMPARE(core::deleteFolderFiles(pool, "*.*", "Del"), QString());
+    QCOMPARE(core::listFolder(pool), QStringList{pool + "/sub"});
+    QVERIFY(folder.exists("pool/sub/keep.msg"));
+}
+
+QTEST_GUILESS_MAIN(TestSendRules)
+#include "tst_sendrules.moc"

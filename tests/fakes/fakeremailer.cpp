@@ -8,11 +8,15 @@
 //   relay            connects to SMTPRelay:SMTPPort of "pelm.cfg", writes the message file
 //                    there and reports what it did
 //   anything else    printed as it is
+// Like a remailer, it also leaves a copy of the message in the pool folder named by
+// "Pooldir" (when that folder exists). PELM_FAKE_DELAY_MS makes it take its time, and every
+// run adds a line to "fake-record/runs.txt".
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <cstdio>
 
@@ -78,6 +82,17 @@ int main(int argc, char* argv[]) {
     const QByteArray config = readFile(QStringLiteral("pelm.cfg"));
     writeFile(QStringLiteral("fake-record/sendmessage.txt"), message);
     writeFile(QStringLiteral("fake-record/pelm.cfg"), config);
+
+    QFile runs(QStringLiteral("fake-record/runs.txt"));
+    if (runs.open(QIODevice::Append))
+        runs.write(args.join(u' ').toUtf8() + '\n');
+    QByteArray pool = configValue(config, "Pooldir");
+    if (pool.isEmpty())
+        pool = "pool";
+    if (QDir(QString::fromUtf8(pool)).exists())
+        writeFile(QString::fromUtf8(pool) + QStringLiteral("/fake.msg"), message);
+    if (const int delay = qEnvironmentVariableIntValue("PELM_FAKE_DELAY_MS"); delay > 0)
+        QThread::msleep(ulong(delay));
 
     const QByteArray mode = qgetenv("PELM_FAKE_OUTPUT");
     if (mode.isNull()) {

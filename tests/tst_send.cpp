@@ -1,0 +1,326 @@
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+// Sends from the main window to the stand-in remailer in a temporary program folder.
+class TestSend : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void sendsExactArgumentsAndFile();
+    void dummiesAndToolsFollowTheSwitches_data();
+    void dummiesAndToolsFollowTheSwitches();
+    void reportJudgesTheOutput_data();
+    void reportJudgesTheOutput();
+    void failedChecksWriteNothing_data();
+    void failedChecksWriteNothing();
+    void flaggedWordsAsk_data();
+    void flaggedWordsAsk();
+    void bodyChainLineNeverRoutes();
+    void poolFoldersEmptiedBeforeTheRun();
+    void badWarningsFile_data();
+    void badWarningsFile();
+    void remailerThatCannotStart();
+    void floodingRemailer();
+    void inputDuringTheRunIsSwallowed();
+
+private:
+    void send() { Form1->Send1->click(); }
+    QString recorded(const QString& name) const {
+        return QString::fromUtf8(m_folder->read("fake-record/" + name));
+    }
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+};
+
+namespace {
+const QString kMessage = QString::fromUtf8("To: a@example.com\n"
+                                           "Chain: *,*,*;copies=1;\n"
+                                           "Subject: Grüße\n"
+                                           "\n"
+                                           "Body line one\n"
+                                           "last line");
+}
+
+void TestSend::init() {
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->installFakeRemailer();
+    m_folder->write("System/Warnings.txt", "# nothing flagged\r\n");
+    m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
+    createWindows();
+    // The stand-in relays nothing; no tunnel or switch handler runs in these tests.
+    Form1->SaveMsgs1->setDownState(false);
+    Form1->Memo1->setPlainText(kMessage);
+    m_answerer = std::make_unique<ModalAnswerer>();
+    qunsetenv("PELM_FAKE_OUTPUT");
+    qunsetenv("PELM_FAKE_DELAY_MS");
+}
+
+void TestSend::cleanup() {
+    QCOMPARE(m_answerer->unexpected, 0);
+    m_answerer.reset();
+    destroyWindows();
+    m_folder.reset();
+    qunsetenv("PELM_FAKE_OUTPUT");
+    qunsetenv("PELM_FAKE_DELAY_MS");
+}
+
+void TestSend::sendsExactArgumentsAndFile() {
+    qputenv("PELM_FAKE_OUTPUT", "Queued 1 message.\n");
+    send();
+
+    QCOMPARE(recorded("program.txt"), QStringLiteral("pelm"));
+    QCOMPARE(recorded("args.txt").split(u'\n'),
+             (QStringList{"-mail", "-send", "-nodummy", "--chain=*,*,*", "--copies=1",
+                          "sendmessage.txt"}));
+    // The remailer resolves "sendmessage.txt" in the program folder.
+    QCOMPARE(QDir(recorded("cwd.txt")).canonicalPath(), QDir(m_folder->path()).canonicalPath());
+    // CR LF after every line, UTF-8 without byte-order mark, the header's chain line dropped.
+    QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
+             QByteArray("To: a@example.com\r\nSubject: Gr\xC3\xBC\xC3\x9F"
+                        "e\r\n\r\nBody line one\r\nlast line\r\n"));
+
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(m_folder->exists("sendmessage.txt"));
+    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray()); // scrubbed after success
+    QVERIFY(!Form1->SendingPanel1->isVisible());
+    QVERIFY(!Form1->Margin1->isDownState());
+    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    // The report replaced the message as one step that can be undone.
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+}
+
+void TestSend::dummiesAndToolsFollowTheSwitches_data() {
+    QTest::addColumn<bool>("dummies");
+    QTest::addColumn<bool>("tor");
+    QTest::addColumn<bool>("outfile");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("direct, no dummies")
+        << false << false << false << "pelm"
+        << "-mail -send -nodummy --chain=*,*,* --copies=1 sendmessage.txt"
+        << "Message sent!";
+    QTest::newRow("dummies on") << true << false << false << "pelm"
+                                << "-mail -send --chain=*,*,* --copies=1 sendmessage.txt"
+                                << "Message sent!";
+    QTest::newRow("tor") << false << true << false << "pelmtor"
+                         << "-mail -send -nodummy --chain=*,*,* --copies=1 sendmessage.txt"
+                         << "Message sent!";
+    QTest::newRow("outfile") << false << false << true << "pelm"
+                             << "-mail -send -nodummy --chain=*,*,* --copies=1 sendmessage.txt"
+                             << "Message sent to pool folder - Not mailed.  It will be deleted "
+                                "upon next send.";
+}
+
+void TestSend::dummiesAndToolsFollowTheSwitches() {
+    QFETCH(bool, dummies);
+    QFETCH(bool, tor);
+    QFETCH(bool, outfile);
+    QFETCH(QString, program);
+    QFETCH(QString, arguments);
+    QFETCH(QString, report);
+    qputenv("PELM_FAKE_OUTPUT", "empty");
+    Form1->SendDummyMsgs1->setChecked(dummies);
+    {
+        // Only the state the send reads; the switches' own handlers are tested elsewhere.
+        const QSignalBlocker torBlocker(Form1->UseTOR1);
+        const QSignalBlocker outfileBlocker(Form1->OutfileSendTo1);
+        Form1->UseTOR1->setChecked(tor);
+        Form1->OutfileSendTo1->setChecked(outfile);
+    }
+    send();
+    QCOMPARE(recorded("program.txt"), program);
+    QCOMPARE(recorded("args.txt").split(u'\n').join(u' '), arguments);
+    QCOMPARE(Form1->Memo1->toPlainText(), report);
+    QVERIFY(!Form1->TorSendingPanel1->isVisible());
+}
+
+void TestSend::reportJudgesTheOutput_data() {
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("empty output is success") << QByteArray("empty") << false;
+    QTest::newRow("Error") << QByteArray("Connecting...\r\nSMTP Error 550\r\n") << true;
+    QTest::newRow("FAILED") << QByteArray("delivery FAILED") << true;
+    QTest::newRow("plain report") << QByteArray("sent via relay\n") << false;
+}
+
+void TestSend::reportJudgesTheOutput() {
+    QFETCH(QByteArray, output);
+    QFETCH(bool, failed);
+    qputenv("PELM_FAKE_OUTPUT", output);
+    send();
+    const QString shown = Form1->Memo1->toPlainText();
+    if (failed) {
+        QCOMPARE(shown, QString::fromUtf8(output).replace("\r\n", "\n"));
+        // The message survives in "sendmessage.txt"; the pool copy is deleted.
+        QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
+        QVERIFY(!m_folder->exists("pool/fake.msg"));
+    } else {
+        QVERIFY(shown.endsWith(QStringLiteral("Message sent!")));
+        QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+    }
+}
+
+void TestSend::failedChecksWriteNothing_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("missing subject")
+        << "To: a\nChain: *\n\nbody"
+        << "Relays"
+        << "A 'To:', 'Chain:', and 'Subject:', header must be present!  Fix and resend.";
+    QTest::newRow("empty to") << "To: \nChain: *\nSubject: s\n\nb"
+                              << "Relays"
+                              << "'To: ' parameter invalid!  Fix and resend.";
+    QTest::newRow("onion without tor") << kMessage << "abcdef.onion:25"
+                                       << "'Use TOR' must be checked with onion relay!";
+}
+
+void TestSend::failedChecksWriteNothing() {
+    QFETCH(QString, message);
+    QFETCH(QString, relay);
+    QFETCH(QString, shown);
+    Form1->Memo1->setPlainText(message);
+    Form1->RelayPanel1->setText(relay);
+    m_answerer->queue(1);
+    send();
+    QCOMPARE(m_answerer->seen, QStringList{"box:" + shown});
+    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QVERIFY(!m_folder->exists("sendmessage.txt"));
+    QVERIFY(!m_folder->exists("fake-record"));
+}
+
+void TestSend::flaggedWordsAsk_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("yes sends") << 1 << true;
+    QTest::newRow("no stops") << 2 << false;
+    QTest::newRow("x stops") << 5 << false;
+}
+
+void TestSend::flaggedWordsAsk() {
+    QFETCH(int, answer);
+    QFETCH(bool, sent);
+    m_folder->write("System/Warnings.txt", "# names\r\nAlice\r\n\r\nbody\r\nnot there\r\n");
+    Form1->Memo1->setPlainText(kMessage + "\nfrom alice");
+    m_answerer->queue(answer);
+    send();
+    QCOMPARE(m_answerer->seen, QStringList{"box:[ Alice body] in body! Send message?"});
+    QCOMPARE(m_folder->exists("fake-record/runs.txt"), sent);
+    QCOMPARE(m_folder->exists("sendmessage.txt"), sent);
+}
+
+// A "Chain:" line after the first empty line (for instance in a quoted article) stays in the
+// message and never chooses the remailers.
+void TestSend::bodyChainLineNeverRoutes() {
+    Form1->Memo1->setPlainText("To: a\nChain: r1,r2\nSubject: s\n\n> Chain: evil;copies=9;");
+    send();
+    QCOMPARE(recorded("args.txt").split(u'\n'),
+             (QStringList{"-mail", "-send", "-nodummy", "--chain=r1,r2", "sendmessage.txt"}));
+    QCOMPARE(recorded("sendmessage.txt"),
+             QStringLiteral("To: a\r\nSubject: s\r\n\r\n> Chain: evil;copies=9;\r\n"));
+}
+
+void TestSend::poolFoldersEmptiedBeforeTheRun() {
+    m_folder->write("pool/old.msg", "old");
+    m_folder->write("pooltor/old", "old");
+    m_folder->write("pooltor/sub/keep.msg", "kept");
+    qputenv("PELM_FAKE_OUTPUT", "empty");
+    m_folder->write("pelm.cfg", "Pooldir=pooltor\r\n");
+    send();
+    QVERIFY(!m_folder->exists("pool/old.msg"));
+    QVERIFY(!m_folder->exists("pooltor/old"));
+    QVERIFY(m_folder->exists("pooltor/sub/keep.msg"));
+    // What the remailer put into its pool stays there until the next send.
+    QVERIFY(m_folder->exists("pooltor/fake.msg"));
+}
+
+void TestSend::badWarningsFile_data() {
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("missing") << false << QByteArray();
+    QTest::newRow("not utf-8") << true << QByteArray("caf\xE9\r\n\xFF\xFE\r\nlast\r\n");
+}
+
+void TestSend::badWarningsFile() {
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    QFile::remove(m_folder->file("System/Warnings.txt"));
+    if (present)
+        m_folder->write("System/Warnings.txt", bytes);
+    send();
+    if (!present) {
+        QCOMPARE(m_answerer->seen.size(), 1);
+        QVERIFY(m_answerer->seen[0].startsWith("error:"));
+        QVERIFY(m_answerer->seen[0].contains("Warnings.txt"));
+        QVERIFY(!m_folder->exists("sendmessage.txt"));
+        QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    } else {
+        // Odd bytes become replacement characters; nothing matches, the send goes on.
+        QVERIFY(m_answerer->seen.isEmpty());
+        QVERIFY(m_folder->exists("fake-record/runs.txt"));
+    }
+}
+
+void TestSend::remailerThatCannotStart() {
+    QFile::remove(m_folder->file("pelm"));
+    qputenv("PATH", "/nonexistent");
+    send();
+    qputenv("PATH", "/usr/local/bin:/usr/bin:/bin");
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(m_answerer->seen[0].contains(
+        "pelm  -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"));
+    QVERIFY(!Form1->SendingPanel1->isVisible());
+    // The message is still in the window and in "sendmessage.txt".
+    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com"));
+}
+
+void TestSend::floodingRemailer() {
+    qputenv("PELM_FAKE_OUTPUT", "flood:10485760");
+    send();
+    const QString shown = Form1->Memo1->toPlainText();
+    QVERIFY(shown.size() > 10000000);
+    QVERIFY(shown.endsWith("Message sent!"));
+    QVERIFY(m_answerer->seen.isEmpty());
+}
+
+// A click on Send while the remailer runs is dropped, not queued: the message goes once.
+void TestSend::inputDuringTheRunIsSwallowed() {
+    qputenv("PELM_FAKE_DELAY_MS", "400");
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    int clicks = 0;
+    QTimer clicker;
+    clicker.setInterval(50);
+    connect(&clicker, &QTimer::timeout, [&] {
+        ++clicks;
+        QTest::mouseClick(Form1->Send1, Qt::LeftButton);
+    });
+    clicker.start();
+    send();
+    clicker.stop();
+    QVERIFY(clicks >= 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_folder->read("fake-record/runs.txt").count('\n'), 1);
+}
+
+QTEST_MAIN(TestSend)
+#include "tst_send.moc"

@@ -52,7 +52,26 @@ public:
     StyledButton* CentralMsgBxButtonCancel = nullptr;
     StyledButton* CentralMsgBxButtonX1 = nullptr;
 
+    // A close by the window system: ends the box with result 2 and keeps the captions.
+    void reject() override;
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void MsgBxMaskEdit1KeyPress(QKeyEvent* event, bool& handled);
+    void CentralMsgBxLabelPanel2MouseDown(QMouseEvent* event);
+    void setFieldColours(const QColor& background, const QColor& text);
+
+    QColor m_fieldBackground;
+    QColor m_fieldText;
+    bool m_dragging = false; // a manual move when the window system cannot move the box
+    QPoint m_dragOffset;
     int m_pendingMode = 0;
     QString m_pendingMessage;
     QString m_answer;

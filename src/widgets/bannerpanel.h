@@ -9,6 +9,9 @@ class BannerPanel : public QLabel {
 public:
     explicit BannerPanel(const QString& caption, QWidget* parent = nullptr);
 
+    // Face colour, caption colour and caption font in one call.
+    void setLook(const QColor& face, const QColor& text, const QFont& font);
+
 signals:
     void clicked();
 

@@ -1,33 +1,83 @@
 #include "widgets/styledbutton.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
 StyledButton::StyledButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
     setFocusPolicy(Qt::TabFocus);
-    applyLook();
+    // Repaint on pointer enter/leave so that the border follows the pointer.
+    setAttribute(Qt::WA_Hover);
+    QFont captionFont(QStringLiteral("Verdana"));
+    captionFont.setPixelSize(11);
+    setFont(captionFont);
 }
 
 void StyledButton::setLook(const Look& look) {
     m_look = look;
-    applyLook();
+    update();
 }
 
 void StyledButton::setDownState(bool down) {
     if (m_downState == down)
         return;
     m_downState = down;
-    applyLook();
+    update();
 }
 
-void StyledButton::applyLook() {
-    const QString gradient =
-        QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.5 %2, "
-                       "stop:1 %3)")
-            .arg(m_look.gradientTop.name(), m_look.gradientMiddle.name(),
-                 m_look.gradientBottom.name());
-    const QColor rest = m_downState ? m_look.borderPressed : m_look.borderRest;
-    setStyleSheet(QStringLiteral("StyledButton { background: %1; border: 1px solid %2; "
-                                 "border-radius: 4px; color: %3; padding: 0px; }"
-                                 "StyledButton:hover { border-color: %4; }"
-                                 "StyledButton:pressed { border-color: %5; }")
-                      .arg(gradient, rest.name(), m_look.text.name(), m_look.borderHover.name(),
-                           m_look.borderPressed.name()));
+void StyledButton::setCaptionPicture(const QString& caption, const QPixmap& picture) {
+    m_pictures.insert(caption, picture);
+    update();
+}
+
+void StyledButton::setCaptionAtTop(bool atTop) {
+    m_captionAtTop = atTop;
+    update();
+}
+
+QColor StyledButton::currentBorder() const {
+    if (isDown() || m_downState)
+        return m_look.borderPressed;
+    if (underMouse())
+        return m_look.borderHover;
+    return m_look.borderRest;
+}
+
+void StyledButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool sunken = isDown() || m_downState;
+    // A pressed or down button shows its gradient upside down, the usual sunken look.
+    QLinearGradient gradient(face.topLeft(), face.bottomLeft());
+    gradient.setColorAt(0.0, sunken ? m_look.gradientBottom : m_look.gradientTop);
+    gradient.setColorAt(0.5, m_look.gradientMiddle);
+    gradient.setColorAt(1.0, sunken ? m_look.gradientTop : m_look.gradientBottom);
+
+    QPainterPath outline;
+    const qreal radius = qMin<qreal>(4.0, qMin(face.width(), face.height()) / 4.0);
+    outline.addRoundedRect(face, radius, radius);
+    painter.fillPath(outline, gradient);
+    painter.setPen(QPen(currentBorder(), 1.0));
+    painter.drawPath(outline);
+
+    const QRect inner = rect().adjusted(2, 1, -2, -1);
+    const QPixmap picture = m_pictures.value(text());
+    if (!picture.isNull()) {
+        const QSize size = picture.deviceIndependentSize().toSize();
+        QRect target(QPoint(0, 0), size);
+        target.moveCenter(inner.center());
+        if (m_captionAtTop)
+            target.moveTop(inner.top());
+        painter.drawPixmap(target, picture);
+        return;
+    }
+    QColor textColour = m_look.text;
+    if (!isEnabled())
+        textColour = palette().color(QPalette::Disabled, QPalette::ButtonText);
+    painter.setPen(textColour);
+    painter.setFont(font());
+    const Qt::Alignment vertical = m_captionAtTop ? Qt::AlignTop : Qt::AlignVCenter;
+    painter.drawText(inner, int(Qt::AlignHCenter | vertical | Qt::TextShowMnemonic), text());
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QPixmap>
 #include <QPushButton>
 
 // A push button with rounded corners, a two-part vertical gradient and a border colour for
-// rest, pointer over and pressed. A toggle button keeps a "down" state that only its
-// handler flips (isDownState / setDownState); clicking does not change it by itself.
+// rest, pointer over and pressed, painted by itself so that it looks the same under every
+// platform style. A toggle button keeps a "down" state that only its handler flips
+// (isDownState / setDownState); clicking does not change it by itself.
 class StyledButton : public QPushButton {
     Q_OBJECT
 public:
@@ -19,6 +22,7 @@ public:
         QColor text = QColor(0x00, 0x00, 0x40);
     };
 
+    // The caption is drawn in Verdana 11 px unless the caller sets another font.
     explicit StyledButton(const QString& caption, QWidget* parent = nullptr);
 
     void setLook(const Look& look);
@@ -27,9 +31,23 @@ public:
     bool isDownState() const { return m_downState; }
     void setDownState(bool down);
 
-private:
-    void applyLook();
+    // While text() equals caption, the picture is drawn in place of it. The caption itself
+    // stays the button's text, so a caption that is a state ("0"/"1") can show as a glyph.
+    void setCaptionPicture(const QString& caption, const QPixmap& picture);
+    QPixmap captionPicture() const { return m_pictures.value(text()); }
 
+    // Draw the caption at the top edge instead of in the middle.
+    void setCaptionAtTop(bool atTop);
+
+    // The border colour for the current state (rest, pointer over, pressed or down).
+    QColor currentBorder() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     Look m_look;
     bool m_downState = false;
+    bool m_captionAtTop = false;
+    QHash<QString, QPixmap> m_pictures;
 };

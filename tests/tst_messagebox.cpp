@@ -1,0 +1,416 @@
+// The message box: layout codes and sizes, results per button and key, the typed answer,
+// captions, the window-system close, centring and dragging.
+
+#include "app/tform1.h"
+#include "dialogs/messagebox.h"
+#include "support/testsupport.h"
+#include "widgets/styledbutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// What the box showed while it was up, and what it answered.
+struct Shown {
+    bool appeared = false;
+    int result = -1;
+    QString answer;
+    QString label;
+    Qt::Alignment alignment;
+    bool wordWrap = false;
+    QRect box;
+    QRect labelRect;
+    bool okPanel = false;
+    bool okCancelPanel = false;
+    bool field = false;
+    QStringList captions;
+    QPoint pointer;
+    QPoint rowCentre;
+};
+
+using Action = std::function<void(TMsgBxDlg1*)>;
+
+// Shows the box modally; once it is up, records what it shows and runs the action. Whatever
+// the action does, the box is closed afterwards so that a failing case cannot hang.
+Shown runBox(int mode, const QString& text, const Action& action) {
+    Shown shown;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TMsgBxDlg1* box = MsgBxDlg1;
+        if (shown.appeared || QApplication::activeModalWidget() != box || !box->isVisible())
+            return;
+        shown.appeared = true;
+        shown.label = box->CentralMsgBxLabel->text();
+        shown.alignment = box->CentralMsgBxLabel->alignment() & Qt::AlignHorizontal_Mask;
+        shown.wordWrap = box->CentralMsgBxLabel->wordWrap();
+        shown.box = box->geometry();
+        shown.labelRect = box->CentralMsgBxLabel->geometry();
+        shown.okPanel = box->OkPanel->isVisible();
+        shown.okCancelPanel = box->OkCancelPanel->isVisible();
+        shown.field = box->MsgBxMaskEdit1->isVisible();
+        shown.captions = {box->CentralMsgBxButtonOK->text(), box->CentralMsgBxButtonOK2->text(),
+                          box->CentralMsgBxButtonCancel->text()};
+        shown.pointer = QCursor::pos();
+        shown.rowCentre = box->OkCancelPanel->mapToGlobal(
+            QPoint(box->OkCancelPanel->width() / 2, box->OkCancelPanel->height() / 2));
+        action(box);
+        if (box->isVisible())
+            box->done(-1);
+    });
+    timer.start();
+    QString answer = QStringLiteral("left over");
+    MsgBxDlg1->CentralMessagesRtn(answer, mode, text);
+    shown.result = MsgBxDlg1->MsgBxResult();
+    shown.answer = answer;
+    return shown;
+}
+
+// Clicks the first button of whichever row is showing.
+void clickOk(TMsgBxDlg1* box) {
+    QTest::mouseClick(box->OkCancelPanel->isVisible() ? box->CentralMsgBxButtonOK
+                                                      : box->CentralMsgBxButtonOK2,
+                      Qt::LeftButton);
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+int oneLineWidth(const QString& text) {
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(11);
+    return QFontMetrics(font)
+        .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextExpandTabs, text)
+        .width();
+}
+
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void heightGrowsWithWrappedLines();
+    void results_data();
+    void results();
+    void captionsResetAfterButton_data();
+    void captionsResetAfterButton();
+    void windowSystemCloseKeepsCaptions();
+    void escapeDoesNothing();
+    void resultKeptUntilNextRequest();
+    void maskedFieldAndShowToggle();
+    void titleAlwaysWarning();
+    void centredOverMainWindow_data();
+    void centredOverMainWindow();
+    void dragByInnerPanelOnly();
+};
+
+void TestMessageBox::init() {
+    MsgBxDlg1 = new TMsgBxDlg1;
+}
+
+void TestMessageBox::cleanup() {
+    delete MsgBxDlg1;
+    MsgBxDlg1 = nullptr;
+}
+
+void TestMessageBox::layout_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("wrapped");
+
+    const QString longText = QString(300, u'a');
+    const QString words = QStringLiteral("word ").repeated(80);
+    QTest::newRow("C* one centred line") << 1 << "C*Clear window?"
+                                         << "Clear window?" << true << false;
+    QTest::newRow("C> one left line") << 2 << "C>Left aligned"
+                                      << "Left aligned" << false << false;
+    QTest::newRow("no code wraps") << 2 << "[flagged] send anyway?"
+                                   << "[flagged] send anyway?" << false << true;
+    QTest::newRow("lower-case c* shown as typed") << 1 << "c*text"
+                                                  << "c*text" << false << true;
+    QTest::newRow("code not at start shown as typed") << 1 << " C*text"
+                                                      << " C*text" << false << true;
+    QTest::newRow("empty message") << 1 << ""
+                                   << "" << false << true;
+    QTest::newRow("long C* widens, no wrap")
+        << 1 << "C*" + words << words.left(255) << true << false;
+    QTest::newRow("cut at 255 without code")
+        << 2 << longText << longText.left(255) << false << true;
+    QTest::newRow("cut at 255 after C>")
+        << 1 << "C>" + longText << longText.left(255) << false << false;
+    QTest::newRow("exactly 255 kept whole")
+        << 1 << longText.left(255) << longText.left(255) << false << true;
+    QTest::newRow("surrogate pair not split at the cut")
+        << 1 << QString(254, u'b') + QStringLiteral("\U0001F600tail") << QString(254, u'b') << false
+        << true;
+    QTest::newRow("mode 21 C* centred and wraps") << 21 << "C*Passphrase:"
+                                                  << "Passphrase:" << true << true;
+    QTest::newRow("mode 21 C> shown as typed") << 21 << "C>Passphrase:"
+                                               << "C>Passphrase:" << false << true;
+}
+
+void TestMessageBox::layout() {
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(bool, centred);
+    QFETCH(bool, wrapped);
+
+    const Shown s = runBox(mode, text, clickOk);
+    QVERIFY(s.appeared);
+    QCOMPARE(s.label, shown);
+    QCOMPARE(s.alignment, centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    QCOMPARE(s.wordWrap, wrapped);
+    QCOMPARE(s.field, mode == 21);
+    QCOMPARE(s.okPanel, true);
+    QCOMPARE(s.okCancelPanel, mode != 1);
+
+    if (wrapped) {
+        QCOMPARE(s.labelRect.width(), 281);
+        QCOMPARE(s.box.width(), 309);
+    } else {
+        const int labelWidth = std::max(281, oneLineWidth(shown));
+        QCOMPARE(s.labelRect.width(), labelWidth);
+        QCOMPARE(s.box.width(), labelWidth + 24);
+    }
+    QCOMPARE(s.box.height(), s.labelRect.height() + (mode == 21 ? 115 : 86));
+    if (QTest::currentDataTag() == QByteArray("C* one centred line"))
+        QCOMPARE(s.box.width(), 305);
+    if (QTest::currentDataTag() == QByteArray("long C* widens, no wrap"))
+        QVERIFY(s.box.width() > 309);
+}
+
+void TestMessageBox::heightGrowsWithWrappedLines() {
+    const Shown one = runBox(2, QStringLiteral("short"), clickOk);
+    const Shown many = runBox(2, QStringLiteral("word ").repeated(50), clickOk);
+    const int lineHeight = one.labelRect.height();
+    QVERIFY(lineHeight > 0);
+    QVERIFY2(many.labelRect.height() >= 3 * lineHeight, "long text wraps to several lines");
+    QCOMPARE(many.box.height() - one.box.height(),
+             many.labelRect.height() - one.labelRect.height());
+    QCOMPARE(many.box.width(), 309);
+}
+
+void TestMessageBox::results_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("answer");
+
+    QTest::newRow("mode 1 single button") << 1 << "OK2" << 1 << "";
+    QTest::newRow("mode 1 X") << 1 << "X" << 5 << "";
+    QTest::newRow("mode 2 first") << 2 << "OK" << 1 << "";
+    QTest::newRow("mode 2 second") << 2 << "Cancel" << 2 << "";
+    QTest::newRow("mode 2 X") << 2 << "X" << 5 << "";
+    QTest::newRow("mode 2 window-system close") << 2 << "close" << 2 << "";
+    QTest::newRow("mode 21 Enter returns typed answer") << 21 << "Enter" << 1 << "s3cret *x";
+    QTest::newRow("mode 21 second keeps typed answer") << 21 << "Cancel" << 2 << "s3cret *x";
+    QTest::newRow("mode 21 X") << 21 << "X" << 5 << "s3cret *x";
+}
+
+void TestMessageBox::results() {
+    QFETCH(int, mode);
+    QFETCH(QString, press);
+    QFETCH(int, result);
+    QFETCH(QString, answer);
+
+    const Shown s = runBox(mode, QStringLiteral("C*Question?"), [&](TMsgBxDlg1* box) {
+        if (mode == 21)
+            QTest::keyClicks(box->MsgBxMaskEdit1, QStringLiteral("s3cret *x"));
+        if (press == QLatin1String("OK2"))
+            QTest::mouseClick(box->CentralMsgBxButtonOK2, Qt::LeftButton);
+        else if (press == QLatin1String("OK"))
+            QTest::mouseClick(box->CentralMsgBxButtonOK, Qt::LeftButton);
+        else if (press == QLatin1String("Cancel"))
+            QTest::mouseClick(box->CentralMsgBxButtonCancel, Qt::LeftButton);
+        else if (press == QLatin1String("X"))
+            QTest::mouseClick(box->CentralMsgBxButtonX1, Qt::LeftButton);
+        else if (press == QLatin1String("Enter"))
+            QTest::keyClick(box->MsgBxMaskEdit1, Qt::Key_Return);
+        else if (press == QLatin1String("close"))
+            box->close();
+    });
+    QVERIFY(s.appeared);
+    QCOMPARE(s.result, result);
+    QCOMPARE(s.answer, answer);
+    QVERIFY(MsgBxDlg1->MsgBxMaskEdit1->text().isEmpty());
+}
+
+void TestMessageBox::captionsResetAfterButton_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("single button") << 1 << 1;
+    QTest::newRow("second button") << 2 << 2;
+    QTest::newRow("X") << 2 << 5;
+}
+
+void TestMessageBox::captionsResetAfterButton() {
+    QFETCH(int, mode);
+    QFETCH(int, answer);
+
+    MsgBxDlg1->ButtonParams(QStringLiteral("Yes"), QStringLiteral("No"));
+    const Shown s = runBox(mode, QStringLiteral("C*Scrub?"), [&](TMsgBxDlg1* box) {
+        if (answer == 1)
+            box->CentralMsgBxButtonOK2Click();
+        else if (answer == 2)
+            box->CentralMsgBxButtonCancelClick();
+        else
+            box->CentralMsgBxButtonX1Click();
+    });
+    QCOMPARE(s.captions, (QStringList{"Yes", "Yes", "No"}));
+    QCOMPARE(s.result, answer);
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonOK->text(), QStringLiteral("OK"));
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonOK2->text(), QStringLiteral("OK"));
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonCancel->text(), QStringLiteral("Cancel"));
+
+    // The next caller that forgets ButtonParams still sees the standard captions.
+    const Shown next = runBox(2, QStringLiteral("C*Again"), clickOk);
+    QCOMPARE(next.captions, (QStringList{"OK", "OK", "Cancel"}));
+}
+
+void TestMessageBox::windowSystemCloseKeepsCaptions() {
+    MsgBxDlg1->ButtonParams(QStringLiteral("Yes"), QStringLiteral("No"));
+    const Shown s = runBox(2, QStringLiteral("C*Scrub?"), [](TMsgBxDlg1* box) { box->close(); });
+    QCOMPARE(s.result, 2);
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonOK->text(), QStringLiteral("Yes"));
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonCancel->text(), QStringLiteral("No"));
+    const Shown next = runBox(2, QStringLiteral("C*Again"), clickOk);
+    QCOMPARE(next.captions, (QStringList{"Yes", "Yes", "No"}));
+}
+
+void TestMessageBox::escapeDoesNothing() {
+    bool stillUp = false;
+    const Shown s = runBox(21, QStringLiteral("C*Passphrase"), [&](TMsgBxDlg1* box) {
+        QTest::keyClick(box->MsgBxMaskEdit1, Qt::Key_Escape);
+        QTest::keyClick(box, Qt::Key_Escape);
+        stillUp = box->isVisible();
+        QTest::mouseClick(box->CentralMsgBxButtonX1, Qt::LeftButton);
+    });
+    QVERIFY(stillUp);
+    QCOMPARE(s.result, 5);
+}
+
+void TestMessageBox::resultKeptUntilNextRequest() {
+    const Shown first = runBox(1, QStringLiteral("C*One"), [](TMsgBxDlg1* box) {
+        QTest::mouseClick(box->CentralMsgBxButtonX1, Qt::LeftButton);
+    });
+    QCOMPARE(first.result, 5);
+    QCOMPARE(MsgBxDlg1->MsgBxResult(), 5);
+    QCOMPARE(MsgBxDlg1->MsgBxResult(), 5);
+    int during = -1;
+    runBox(1, QStringLiteral("C*Two"), [&](TMsgBxDlg1* box) {
+        during = box->MsgBxResult();
+        clickOk(box);
+    });
+    QCOMPARE(during, 0);
+    QCOMPARE(MsgBxDlg1->MsgBxResult(), 1);
+}
+
+void TestMessageBox::maskedFieldAndShowToggle() {
+    runBox(21, QStringLiteral("Passphrase"), [](TMsgBxDlg1* box) {
+        QLineEdit* field = box->MsgBxMaskEdit1;
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(field->font().pointSize(), 14);
+        QCOMPARE(field->geometry().top(), box->CentralMsgBxLabel->geometry().bottom() + 1 + 7);
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        box->Show1->click();
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        QCOMPARE(field->font().pointSize(), 8);
+        QCOMPARE(field->cursorPosition(), 3);
+        box->Show1->click();
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        box->Show1->click();
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    // The toggle is off again and the next box masks from the start.
+    QVERIFY(!MsgBxDlg1->Show1->isChecked());
+    QCOMPARE(MsgBxDlg1->MsgBxMaskEdit1->echoMode(), QLineEdit::Password);
+}
+
+void TestMessageBox::titleAlwaysWarning() {
+    QCOMPARE(MsgBxDlg1->windowTitle(), QStringLiteral("Warning"));
+    runBox(2, QStringLiteral("C*Clear window?"), [](TMsgBxDlg1* box) {
+        QCOMPARE(box->CentralMsgBxLabelLabelWarning->text(), QStringLiteral("Warning"));
+        box->CentralMsgBxLabelLabelWarning->setText(QStringLiteral("Other"));
+        box->close();
+    });
+    QCOMPARE(MsgBxDlg1->CentralMsgBxLabelLabelWarning->text(), QStringLiteral("Warning"));
+    QVERIFY(MsgBxDlg1->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(MsgBxDlg1->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+void TestMessageBox::centredOverMainWindow_data() {
+    QTest::addColumn<bool>("withMainWindow");
+    QTest::newRow("over the main window") << true;
+    QTest::newRow("over the screen without one") << false;
+}
+
+void TestMessageBox::centredOverMainWindow() {
+    QFETCH(bool, withMainWindow);
+    ProgramFolder folder;
+    std::unique_ptr<TForm1> main;
+    QRect over = QGuiApplication::primaryScreen()->availableGeometry();
+    if (withMainWindow) {
+        main = std::make_unique<TForm1>();
+        Form1 = main.get();
+        Form1->move(101, 37);
+        over = Form1->geometry();
+    }
+    const Shown s = runBox(2, QStringLiteral("C*Centre me"), clickOk);
+    Form1 = nullptr;
+
+    // Integer halves, truncated: the main window is 943 x 556, the box 305 x (label + 86).
+    QCOMPARE(s.box.left(), over.left() + over.width() / 2 - s.box.width() / 2);
+    QCOMPARE(s.box.top(), over.top() + over.height() / 2 - s.box.height() / 2);
+    if (withMainWindow)
+        QCOMPARE(s.box.left(), 101 + 471 - 152);
+    // The pointer rests on the middle of the button row, where the default answer is.
+    QCOMPARE(s.pointer, s.rowCentre);
+}
+
+void TestMessageBox::dragByInnerPanelOnly() {
+    QPoint before;
+    QPoint afterDrag;
+    QPoint afterLabelPress;
+    runBox(1, QStringLiteral("C*Drag me"), [&](TMsgBxDlg1* box) {
+        QWidget* face = box->CentralMsgBxLabelPanel2;
+        const QPoint start(3, 60); // left of the message text: the bare face
+        QVERIFY(!face->childAt(start));
+        before = box->pos();
+        sendMouse(face, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(face, QEvent::MouseMove, start + QPoint(40, 25), Qt::LeftButton);
+        sendMouse(face, QEvent::MouseButtonRelease, start + QPoint(40, 25), Qt::NoButton);
+        afterDrag = box->pos();
+
+        QLabel* text = box->CentralMsgBxLabel;
+        sendMouse(text, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+        sendMouse(text, QEvent::MouseMove, QPoint(60, 40), Qt::LeftButton);
+        sendMouse(text, QEvent::MouseButtonRelease, QPoint(60, 40), Qt::NoButton);
+        afterLabelPress = box->pos();
+        clickOk(box);
+    });
+    QCOMPARE(afterDrag, before + QPoint(40, 25));
+    QCOMPARE(afterLabelPress, afterDrag);
+}
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"

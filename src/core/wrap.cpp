@@ -1,0 +1,321 @@
+#include "core/wrap.h"
+
+#include "core/errors.h"
+#include "core/textlines.h"
+
+#include <QTextBoundaryFinder>
+
+#include <vector>
+
+namespace core {
+
+int marginFromText(const QString& text) {
+    const int margin = toWholeNumber(text);
+    if (margin < kMinimumMargin || margin > kMaximumMargin)
+        throw Failure(QStringLiteral("'%1' is not a valid margin: use a whole number from %2 "
+                                     "to %3")
+                          .arg(text)
+                          .arg(kMinimumMargin)
+                          .arg(kMaximumMargin));
+    return margin;
+}
+
+int codePointColumns(char32_t c) {
+    if (c < 0x300)
+        return c == 0xAD ? 0 : 1; // the soft hyphen shows nothing inside a line
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return 0;
+    default:
+        break;
+    }
+    if (c >= 0x1160 && c <= 0x11FF)
+        return 0; // Hangul vowels and finals join the syllable before them
+    // East Asian Wide and Fullwidth ranges, emoji included.
+    static constexpr struct {
+        char32_t first, last;
+    } wide[] = {
+        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},
+        {0x23F0, 0x23F0},   {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},
+        {0x2648, 0x2653},   {0x267F, 0x267F},   {0x2693, 0x2693},   {0x26A1, 0x26A1},
+        {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},   {0x26CE, 0x26CE},
+        {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+        {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},
+        {0x2728, 0x2728},   {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},
+        {0x2757, 0x2757},   {0x2795, 0x2797},   {0x27B0, 0x27B0},   {0x27BF, 0x27BF},
+        {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},   {0x2E80, 0x303E},
+        {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+        {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},
+        {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+        {0x17000, 0x18CFF}, {0x1B000, 0x1B2FF}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF},
+        {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A}, {0x1F1E6, 0x1F202}, {0x1F210, 0x1F23B},
+        {0x1F240, 0x1F248}, {0x1F250, 0x1F251}, {0x1F260, 0x1F265}, {0x1F300, 0x1F320},
+        {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA},
+        {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E},
+        {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E},
+        {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4},
+        {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2},
+        {0x1F6D5, 0x1F6DF}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7EB},
+        {0x1F7F0, 0x1F7F0}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF},
+        {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    std::size_t lo = 0;
+    std::size_t hi = std::size(wide);
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (c < wide[mid].first)
+            hi = mid;
+        else if (c > wide[mid].last)
+            lo = mid + 1;
+        else
+            return 2;
+    }
+    return 1;
+}
+
+namespace {
+
+constexpr int kTabWidth = 8;
+
+// One character as the user sees it: a grapheme cluster of the line.
+struct Cluster {
+    qsizetype begin;
+    int columns;
+    char16_t blank; // u' ', u'\t' or 0
+};
+
+// Lines of Latin text, the usual case, need no cluster segmentation: below U+0300 every
+// UTF-16 unit is one character of its own.
+struct PlainUnits {
+    const QChar* data;
+    qsizetype count;
+    qsizetype size() const { return count; }
+    qsizetype begin(qsizetype i) const { return i; }
+    int columns(qsizetype i) const { return data[i].unicode() == 0xAD ? 0 : 1; }
+    char16_t blank(qsizetype i) const {
+        const char16_t c = data[i].unicode();
+        return (c == u' ' || c == u'\t') ? c : 0;
+    }
+};
+
+struct ClusterUnits {
+    const std::vector<Cluster>* clusters;
+    qsizetype size() const { return qsizetype(clusters->size()); }
+    qsizetype begin(qsizetype i) const { return (*clusters)[std::size_t(i)].begin; }
+    int columns(qsizetype i) const { return (*clusters)[std::size_t(i)].columns; }
+    char16_t blank(qsizetype i) const { return (*clusters)[std::size_t(i)].blank; }
+};
+
+void segment(const QString& line, std::vector<Cluster>& clusters) {
+    clusters.clear();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    qsizetype begin = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (end <= begin)
+            continue;
+        const QChar first = line.at(begin);
+        char32_t codePoint = first.unicode();
+        if (first.isHighSurrogate() && begin + 1 < end && line.at(begin + 1).isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(first, line.at(begin + 1));
+        int columns = codePointColumns(codePoint);
+        char16_t blank = 0;
+        if (end - begin == 1 && (codePoint == u' ' || codePoint == u'\t')) {
+            blank = char16_t(codePoint);
+        } else {
+            // An emoji presentation selector makes the cluster a wide emoji.
+            for (qsizetype k = begin + 1; k < end; ++k)
+                if (line.at(k).unicode() == 0xFE0F)
+                    columns = 2;
+        }
+        clusters.push_back({begin, columns, blank});
+        begin = end;
+    }
+}
+
+template <class Units>
+void wrapUnits(const QString& line, const Units& units, int margin, QStringList& out) {
+    const qsizetype n = units.size();
+    qsizetype lineStart = 0; // where the current output line begins in the text
+    qsizetype col = 0;       // column reached on the current output line
+    qsizetype i = 0;
+    auto emitUpTo = [&](qsizetype end) {
+        out.append(line.mid(lineStart, end - lineStart));
+        lineStart = end;
+        col = 0;
+    };
+    while (i < n) {
+        if (const char16_t blank = units.blank(i)) {
+            // Blanks never break a line: at a break they stay with the upper line.
+            col = blank == u'\t' ? (col / kTabWidth + 1) * kTabWidth : col + 1;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        qsizetype width = 0;
+        while (j < n && !units.blank(j))
+            width += units.columns(j++);
+        if (col + width <= margin) {
+            col += width;
+            i = j;
+            continue;
+        }
+        if (units.begin(i) > lineStart) {
+            emitUpTo(units.begin(i));
+            if (width <= margin) {
+                col = width;
+                i = j;
+                continue;
+            }
+        }
+        // A word wider than the margin: cut it wherever a line is full.
+        for (; i < j; ++i) {
+            const int c = units.columns(i);
+            if (col + c > margin && units.begin(i) > lineStart)
+                emitUpTo(units.begin(i));
+            col += c;
+        }
+    }
+    out.append(line.mid(lineStart));
+}
+
+bool needsClusters(const QString& line) {
+    for (const QChar c : line)
+        if (c.unicode() >= 0x300)
+            return true;
+    return false;
+}
+
+void appendWrapped(const QString& line, int margin, QStringList& out,
+                   std::vector<Cluster>& scratch) {
+    if (line.isEmpty()) {
+        out.append(line);
+    } else if (!needsClusters(line)) {
+        wrapUnits(line, PlainUnits{line.constData(), line.size()}, margin, out);
+    } else {
+        segment(line, scratch);
+        wrapUnits(line, ClusterUnits{&scratch}, margin, out);
+    }
+}
+
+} // namespace
+
+QStringList wrapLine(const QString& line, int margin) {
+    Q_ASSERT(margin >= 1);
+    QStringList out;
+    std::vector<Cluster> scratch;
+    appendWrapped(line, qMax(margin, 1), out, scratch);
+    return out;
+}
+
+namespace {
+
+// The join works on chains of pieces of the original lines, so that a join never copies
+// text: a line built by many joins costs its length once, when it is put together.
+struct Piece {
+    qsizetype line;
+    qsizetype from;
+    qsizetype length;
+    qsizetype next; // -1 ends the chain
+};
+
+struct Entry {
+    qsizetype head;
+    qsizetype tail;
+    qsizetype trimFrom; // trimmed bounds of the head line
+    qsizetype trimTo;
+    bool startsLt;
+    bool endsGt;
+};
+
+bool opensToken(const Entry& e) {
+    return e.startsLt && !e.endsGt;
+}
+
+} // namespace
+
+QStringList joinSplitTokens(const QStringList& lines) {
+    std::vector<Piece> pieces;
+    pieces.reserve(std::size_t(lines.size()));
+    std::vector<Entry> stack;
+    stack.reserve(std::size_t(lines.size()));
+    bool joined = false;
+
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        const QString& line = lines.at(k);
+        qsizetype a = 0;
+        qsizetype b = line.size();
+        while (a < b && line.at(a).unicode() <= 32)
+            ++a;
+        while (b > a && line.at(b - 1).unicode() <= 32)
+            --b;
+        pieces.push_back({k, 0, line.size(), -1});
+        Entry right{k, k, a, b, b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
+        // Only the top line can pair with the next one: no earlier pair is joinable, and a
+        // join leaves the lines before it unchanged except that the joined line now ends
+        // with ">", which can make the line before it joinable — so look back again.
+        while (!stack.empty() && right.endsGt && opensToken(stack.back())) {
+            Entry& left = stack.back();
+            Piece& first = pieces[std::size_t(right.head)];
+            first.from = right.trimFrom;
+            first.length = (right.head == right.tail ? right.trimTo : first.length) - first.from;
+            pieces[std::size_t(left.tail)].next = right.head;
+            left.tail = right.tail;
+            left.endsGt = true;
+            right = left;
+            stack.pop_back();
+            joined = true;
+        }
+        stack.push_back(right);
+    }
+    if (!joined)
+        return lines;
+
+    QStringList result;
+    result.reserve(qsizetype(stack.size()));
+    for (const Entry& e : stack) {
+        if (e.head == e.tail) {
+            result.append(lines.at(e.head));
+            continue;
+        }
+        qsizetype total = 0;
+        for (qsizetype p = e.head; p != -1; p = pieces[std::size_t(p)].next)
+            total += pieces[std::size_t(p)].length;
+        QString text;
+        text.reserve(total);
+        for (qsizetype p = e.head; p != -1; p = pieces[std::size_t(p)].next) {
+            const Piece& piece = pieces[std::size_t(p)];
+            text.append(QStringView(lines.at(piece.line)).mid(piece.from, piece.length));
+        }
+        result.append(text);
+    }
+    return result;
+}
+
+QStringList wrapMessageLines(const QStringList& lines, int margin) {
+    margin = qMax(margin, 1);
+    QStringList headers;
+    std::vector<qsizetype> others;
+    qsizetype k = 0;
+    for (; k < lines.size(); ++k) {
+        const QString& line = lines.at(k);
+        if (line.contains(QLatin1String(": ")))
+            headers.append(line);
+        else
+            others.push_back(k);
+        if (trimmed(line).isEmpty()) {
+            ++k;
+            break;
+        }
+    }
+    QStringList wrapped = headers;
+    std::vector<Cluster> scratch;
+    for (const qsizetype o : others)
+        appendWrapped(lines.at(o), margin, wrapped, scratch);
+    for (; k < lines.size(); ++k)
+        appendWrapped(lines.at(k), margin, wrapped, scratch);
+    return joinSplitTokens(wrapped);
+}
+
+} // namespace core

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Wrapping the outgoing copy of a message at a margin of character columns, with the result
+// a word-wrapping text area of that many columns gives.
+namespace core {
+
+constexpr int kMinimumMargin = 40;
+constexpr int kMaximumMargin = 132;
+
+// The margin typed into the margin box: a whole number (core::toWholeNumber) from
+// kMinimumMargin to kMaximumMargin. Throws core::Failure otherwise; a half-typed "4" must
+// stop a send rather than wrap it at four columns.
+int marginFromText(const QString& text);
+
+// Columns a single code point takes: 0 for combining marks and format characters, 2 for
+// East Asian wide and fullwidth characters, 1 otherwise. Tabs are handled by the wrap.
+int codePointColumns(char32_t codePoint);
+
+// Wraps one line into lines of at most margin columns (margin >= 1). A line breaks after the
+// last run of blanks (space, tab) that lets it fit; that run stays at the end of the upper
+// line and does not count against the margin. A tab advances to the next multiple of 8.
+// A word wider than the margin is cut after margin columns. An empty line stays one empty
+// line. Joining the result gives the line back unchanged.
+QStringList wrapLine(const QString& line, int margin);
+
+// Joins an angle-bracket token that the wrap split: repeatedly, the first line whose trimmed
+// text begins with "<" and does not end with ">", followed by a line whose trimmed text ends
+// with ">", gets that trimmed text appended and the following line is removed. Computed in
+// linear time; the result is that of rescanning from the first line after every join.
+QStringList joinSplitTokens(const QStringList& lines);
+
+// The whole wrap of an outgoing message: the header lines (lines of the header block, up to
+// and including the first line whose trimmed text is empty, that contain ": ") first and
+// unwrapped; every other line after them, wrapped; then split tokens joined.
+QStringList wrapMessageLines(const QStringList& lines, int margin);
+
+} // namespace core

@@ -1,0 +1,354 @@
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "core/errors.h"
+#include "core/textlines.h"
+#include "core/wrap.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QtTest>
+
+namespace {
+
+QString repeated(const QString& piece, int times) {
+    return piece.repeated(times);
+}
+
+// The rule for split tokens exactly as the design states it: join at the first joinable
+// line, then scan again from the first line.
+QStringList referenceJoin(QStringList lines) {
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QString first = core::trimmed(lines[i]);
+            const QString next = core::trimmed(lines[i + 1]);
+            if (first.startsWith(u'<') && !first.endsWith(u'>') && next.endsWith(u'>')) {
+                lines[i] = lines[i] + next;
+                lines.removeAt(i + 1);
+                joined = true;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// Columns of a wrapped line without its trailing blanks, for lines of the test alphabet.
+int visibleColumns(const QString& line) {
+    int col = 0;
+    int visible = 0;
+    for (const QChar c : line) {
+        if (c == u'\t') {
+            col = (col / 8 + 1) * 8;
+        } else {
+            col += c == u'W' ? 2 : 1;
+            if (c != u' ')
+                visible = col;
+        }
+    }
+    return visible;
+}
+
+} // namespace
+
+class TestWrap : public QObject {
+    Q_OBJECT
+private slots:
+    void wrapLine_data();
+    void wrapLine();
+    void wrapLineKeepsEveryCharacter();
+    void wrapMessage_data();
+    void wrapMessage();
+    void join_data();
+    void join();
+    void joinEqualsRescanningRule();
+    void marginText_data();
+    void marginText();
+
+    void marginLabelFollowsSwitch();
+    void wrapMessageRewritesOutgoingCopy();
+    void wrapMessageRefusesBadMargin_data();
+    void wrapMessageRefusesBadMargin();
+
+    void cleanup() { destroyWindows(); }
+};
+
+void TestWrap::wrapLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString line68 = repeated(QStringLiteral("abcdefg "), 8) + QStringLiteral("abc");
+    Q_ASSERT(line68.size() == 67);
+    QTest::newRow("exactly_margin_stays_one_line")
+        << line68 + u'd' << 68 << QStringList{line68 + u'd'};
+    QTest::newRow("one_over_breaks_at_last_blank")
+        << line68 + QStringLiteral(" z") << 68 << QStringList{line68 + u' ', QStringLiteral("z")};
+    QTest::newRow("long_word_cut_40_40_40_30")
+        << QString(150, u'x') << 40
+        << QStringList{QString(40, u'x'), QString(40, u'x'), QString(40, u'x'), QString(30, u'x')};
+    QTest::newRow("long_word_after_text_moves_then_cut")
+        << QStringLiteral("ab cdefghijkl") << 5
+        << QStringList{QStringLiteral("ab "), QStringLiteral("cdefg"), QStringLiteral("hijkl")};
+    QTest::newRow("empty_line_stays") << QString() << 40 << QStringList{QString()};
+    QTest::newRow("blank_line_wider_than_margin_stays")
+        << QString(50, u' ') << 40 << QStringList{QString(50, u' ')};
+    QTest::newRow("run_of_blanks_stays_with_upper_line")
+        << QStringLiteral("aaaa    bbbb") << 6
+        << QStringList{QStringLiteral("aaaa    "), QStringLiteral("bbbb")};
+    QTest::newRow("trailing_blanks_do_not_count")
+        << QStringLiteral("abcd    ") << 4 << QStringList{QStringLiteral("abcd    ")};
+    QTest::newRow("indent_then_too_wide_word_breaks_after_indent")
+        << QStringLiteral("      abcdef") << 8
+        << QStringList{QStringLiteral("      "), QStringLiteral("abcdef")};
+    QTest::newRow("tab_to_column_8_fits")
+        << QStringLiteral("ab\tcd") << 10 << QStringList{QStringLiteral("ab\tcd")};
+    QTest::newRow("tab_to_column_8_breaks")
+        << QStringLiteral("ab\tcde") << 10
+        << QStringList{QStringLiteral("ab\t"), QStringLiteral("cde")};
+    QTest::newRow("tab_at_multiple_of_8_goes_to_next")
+        << QStringLiteral("abcdefgh\tx") << 16
+        << QStringList{QStringLiteral("abcdefgh\t"), QStringLiteral("x")};
+    QTest::newRow("wide_characters_take_two_columns")
+        << QStringLiteral("日本語 日本語") << 12
+        << QStringList{QStringLiteral("日本語 "), QStringLiteral("日本語")};
+    QTest::newRow("wide_characters_fit_exactly")
+        << QStringLiteral("日本語 日本語") << 13 << QStringList{QStringLiteral("日本語 日本語")};
+    QTest::newRow("wide_word_cut_between_characters")
+        << QStringLiteral("日本語日本語") << 5
+        << QStringList{QStringLiteral("日本"), QStringLiteral("語日"), QStringLiteral("本語")};
+    const QString accented = QStringLiteral("e\u0301");
+    QTest::newRow("combining_marks_take_no_column")
+        << repeated(accented, 10) << 10 << QStringList{repeated(accented, 10)};
+    QTest::newRow("combining_mark_stays_with_its_letter")
+        << repeated(accented, 10) << 5 << QStringList{repeated(accented, 5), repeated(accented, 5)};
+    const QString bold = QStringLiteral("\U0001D400");
+    QTest::newRow("surrogate_pair_is_one_character")
+        << repeated(bold, 6) << 3 << QStringList{repeated(bold, 3), repeated(bold, 3)};
+    QTest::newRow("emoji_is_wide")
+        << QStringLiteral("\U0001F600\U0001F600\U0001F600") << 4
+        << QStringList{QStringLiteral("\U0001F600\U0001F600"), QStringLiteral("\U0001F600")};
+    QTest::newRow("quoted_line_continues_without_quote_sign")
+        << QStringLiteral("> aaa bbb ccc") << 8
+        << QStringList{QStringLiteral("> aaa "), QStringLiteral("bbb ccc")};
+}
+
+void TestWrap::wrapLine() {
+    QFETCH(QString, line);
+    QFETCH(int, margin);
+    QFETCH(QStringList, expected);
+    QCOMPARE(core::wrapLine(line, margin), expected);
+}
+
+// On generated lines: nothing is lost or reordered, no line is wider than the margin, and
+// every break is needed (the next line's first word would not have fitted).
+void TestWrap::wrapLineKeepsEveryCharacter() {
+    QRandomGenerator random(4711);
+    const QString alphabet = QStringLiteral("aaaabbW  \t");
+    for (int round = 0; round < 3000; ++round) {
+        const int margin = 1 + random.bounded(20);
+        QString line;
+        for (int n = random.bounded(80); n > 0; --n)
+            line += alphabet.at(random.bounded(alphabet.size()));
+        // 'W' stands for a wide character in visibleColumns; use a real one.
+        QString real = line;
+        real.replace(u'W', QStringLiteral("語"));
+        QStringList wrapped = core::wrapLine(real, margin);
+        for (QString& w : wrapped)
+            w.replace(QStringLiteral("語"), QStringLiteral("W"));
+        QCOMPARE(wrapped.join(QString()), line);
+        qsizetype offset = 0;
+        for (qsizetype k = 0; k < wrapped.size(); ++k) {
+            const QString& w = wrapped.at(k);
+            offset += w.size();
+            const bool singleCharacter = w.trimmed().size() == 1;
+            QVERIFY2(visibleColumns(w) <= margin || singleCharacter, qPrintable(line));
+            if (k + 1 == wrapped.size())
+                break;
+            // A break after blanks: the whole next word did not fit. A cut: not even the
+            // next character did.
+            const QString rest = line.mid(offset);
+            const qsizetype wordEnd = rest.indexOf(QRegularExpression(QStringLiteral("[ \t]")));
+            const QString next = (w.endsWith(u' ') || w.endsWith(u'\t'))
+                                     ? (wordEnd < 0 ? rest : rest.left(wordEnd))
+                                     : rest.left(1);
+            QVERIFY2(visibleColumns(w + next) > margin, qPrintable(line));
+        }
+    }
+}
+
+void TestWrap::wrapMessage_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString longHeader = QStringLiteral("Subject: ") + repeated(QStringLiteral("word "), 12);
+    QTest::newRow("header_lines_stay_first_and_whole")
+        << QStringList{QStringLiteral("To: a@example.org"), longHeader, QString(),
+                       QStringLiteral("one two three four five six seven eight nine ten")}
+        << QStringList{QStringLiteral("To: a@example.org"), longHeader, QString(),
+                       QStringLiteral("one two three four five six seven eight "),
+                       QStringLiteral("nine ten")};
+    QTest::newRow("header_without_blank_moves_behind_headers")
+        << QStringList{QStringLiteral("To: a"), QStringLiteral("X-Note:b"),
+                       QStringLiteral("Subject: s"), QStringLiteral("  "), QStringLiteral("body")}
+        << QStringList{QStringLiteral("To: a"), QStringLiteral("Subject: s"),
+                       QStringLiteral("X-Note:b"), QStringLiteral("  "), QStringLiteral("body")};
+    const QString colonBody =
+        QStringLiteral("Note: ") + repeated(QStringLiteral("abcdefgh "), 5) + QStringLiteral("x");
+    QTest::newRow("body_line_with_colon_is_wrapped_not_lost")
+        << QStringList{QStringLiteral("To: a"), QString(), colonBody}
+        << QStringList{QStringLiteral("To: a"), QString(),
+                       QStringLiteral("Note: ") + repeated(QStringLiteral("abcdefgh "), 3),
+                       QStringLiteral("abcdefgh abcdefgh x")};
+    QTest::newRow("quoted_body_line_is_wrapped")
+        << QStringList{QString(), QStringLiteral("> ") + repeated(QStringLiteral("quoted "), 7)}
+        << QStringList{QString(),
+                       QStringLiteral("> ") + repeated(QStringLiteral("quoted "), 5).trimmed() +
+                           QStringLiteral(" "),
+                       QStringLiteral("quoted quoted ")};
+    QTest::newRow("no_empty_line_means_all_header_block")
+        << QStringList{QStringLiteral("plain ") + repeated(QStringLiteral("text "), 9), longHeader}
+        << QStringList{longHeader, QStringLiteral("plain ") + repeated(QStringLiteral("text "), 7),
+                       QStringLiteral("text text ")};
+    const QString link = QStringLiteral("<http://example.org/") + QString(40, u'p') + u'>';
+    QTest::newRow("split_link_joined_longer_than_margin")
+        << QStringList{QString(), QStringLiteral("see ") + link}
+        << QStringList{QString(), QStringLiteral("see "), link};
+    QTest::newRow("empty_message") << QStringList{} << QStringList{};
+}
+
+void TestWrap::wrapMessage() {
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    QCOMPARE(core::wrapMessageLines(lines, 40), expected);
+}
+
+void TestWrap::join_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("split_pair_joined")
+        << QStringList{QStringLiteral("<http://a"), QStringLiteral("b/c>"), QStringLiteral("x")}
+        << QStringList{QStringLiteral("<http://ab/c>"), QStringLiteral("x")};
+    QTest::newRow("upper_line_unchanged_lower_trimmed")
+        << QStringList{QStringLiteral("  <abc "), QStringLiteral("\t def>  ")}
+        << QStringList{QStringLiteral("  <abc def>")};
+    QTest::newRow("closed_token_stays")
+        << QStringList{QStringLiteral("<abc>"), QStringLiteral("def>")}
+        << QStringList{QStringLiteral("<abc>"), QStringLiteral("def>")};
+    QTest::newRow("last_line_opening_stays")
+        << QStringList{QStringLiteral("x"), QStringLiteral("<abc")}
+        << QStringList{QStringLiteral("x"), QStringLiteral("<abc")};
+    QTest::newRow("next_line_not_closing_stays")
+        << QStringList{QStringLiteral("<a"), QStringLiteral("b"), QStringLiteral("c>")}
+        << QStringList{QStringLiteral("<a"), QStringLiteral("b"), QStringLiteral("c>")};
+    QTest::newRow("only_one_join_per_opening")
+        << QStringList{QStringLiteral("<a"), QStringLiteral("b>"), QStringLiteral("c>")}
+        << QStringList{QStringLiteral("<ab>"), QStringLiteral("c>")};
+    QTest::newRow("join_makes_line_before_joinable")
+        << QStringList{QStringLiteral("<a"), QStringLiteral("<b"), QStringLiteral("<c"),
+                       QStringLiteral("d>")}
+        << QStringList{QStringLiteral("<a<b<cd>")};
+    QTest::newRow("blank_line_between_stays")
+        << QStringList{QStringLiteral("<a"), QString(), QStringLiteral("b>")}
+        << QStringList{QStringLiteral("<a"), QString(), QStringLiteral("b>")};
+}
+
+void TestWrap::join() {
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, expected);
+    QCOMPARE(core::joinSplitTokens(lines), expected);
+}
+
+void TestWrap::joinEqualsRescanningRule() {
+    QRandomGenerator random(1234);
+    const QStringList parts{QStringLiteral("<"), QStringLiteral(">"),  QStringLiteral("a"),
+                            QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("<a"),
+                            QStringLiteral("b>")};
+    for (int round = 0; round < 20000; ++round) {
+        QStringList lines;
+        for (int n = random.bounded(12); n > 0; --n) {
+            QString line;
+            for (int k = random.bounded(4); k > 0; --k)
+                line += parts.at(random.bounded(parts.size()));
+            lines.append(line);
+        }
+        const QStringList expected = referenceJoin(lines);
+        const QStringList actual = core::joinSplitTokens(lines);
+        if (actual != expected)
+            QFAIL(qPrintable(QStringLiteral("input: [%1]").arg(lines.join(u'|'))));
+    }
+}
+
+void TestWrap::marginText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("default") << QStringLiteral("68") << 68;
+    QTest::newRow("lowest") << QStringLiteral("40") << 40;
+    QTest::newRow("highest_with_blanks") << QStringLiteral(" 132 ") << 132;
+    QTest::newRow("empty_while_typing") << QString() << -1;
+    QTest::newRow("not_a_number") << QStringLiteral("6x") << -1;
+    QTest::newRow("decimal") << QStringLiteral("68.5") << -1;
+    QTest::newRow("half_typed_below_range") << QStringLiteral("4") << -1;
+}
+
+void TestWrap::marginText() {
+    QFETCH(QString, text);
+    QFETCH(int, margin);
+    if (margin < 0)
+        QVERIFY_THROWS_EXCEPTION(core::Failure, core::marginFromText(text));
+    else
+        QCOMPARE(core::marginFromText(text), margin);
+}
+
+void TestWrap::marginLabelFollowsSwitch() {
+    createWindows();
+    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("off"));
+    Form1->MarginOnOff1->setChecked(true);
+    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("On"));
+    Form1->MarginOnOff1->setChecked(false);
+    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("Off"));
+}
+
+void TestWrap::wrapMessageRewritesOutgoingCopy() {
+    createWindows();
+    Form1->FloatSpinEdit1->setValue(40);
+    const QStringList message{QStringLiteral("To: a@example.org"), QString(),
+                              repeated(QStringLiteral("abcdefghi "), 6)};
+    Form1->Memo3 = message;
+    Form1->Memo1->setPlainText(QStringLiteral("untouched"));
+    Form1->WrapMessage();
+    QCOMPARE(Form1->Memo3, core::wrapMessageLines(message, 40));
+    QCOMPARE(Form1->Memo3.size(), 4);
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("untouched"));
+}
+
+void TestWrap::wrapMessageRefusesBadMargin_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("letters") << QStringLiteral("abc");
+    QTest::newRow("below_range") << QStringLiteral("4");
+}
+
+// The spin box keeps its last valid value while the typed text is something else; the
+// margin is the text, so a send must stop instead of using either.
+void TestWrap::wrapMessageRefusesBadMargin() {
+    QFETCH(QString, typed);
+    createWindows();
+    auto* edit = Form1->FloatSpinEdit1->findChild<QLineEdit*>();
+    QVERIFY(edit);
+    edit->setText(typed);
+    const QStringList message{QString(), QString(100, u'x')};
+    Form1->Memo3 = message;
+    QVERIFY_THROWS_EXCEPTION(core::Failure, Form1->WrapMessage());
+    QCOMPARE(Form1->Memo3, message);
+}
+
+QTEST_MAIN(TestWrap)
+#include "tst_wrap.moc"

@@ -1,7 +1,32 @@
 #include "app/tform1.h"
 
-// Placeholder: filled in by its own change.
+#include "core/archive.h"
+#include "dialogs/sentviewer.h"
+#include "widgets/styledbutton.h"
 
-bool TForm1::SaveSentMessage(const QString&) { return true; }
-void TForm1::ScrubFile(const QString&) {}
-void TForm1::Sent1Click() {}
+#include <QDateTime>
+#include <QPlainTextEdit>
+
+// The sent-message archive: appending at a send, the viewer, the scrub.
+
+bool TForm1::SaveSentMessage(const QString& text) {
+    if (!SaveMsgs1->isDownState())
+        return true;
+    core::appendArchiveEntry(core::archivePath(), text, QDateTime::currentDateTime(),
+                             core::systemSeparators());
+    return true;
+}
+
+void TForm1::ScrubFile(const QString& fileName) {
+    core::scrubFile(fileName);
+}
+
+void TForm1::Sent1Click() {
+    // Read first: a missing archive stops here, before the viewer changes or shows.
+    const QString text = core::readArchive();
+    Form4->Memo1->setPlainText(text);
+    Form4->setWindowTitle(QStringLiteral("Sent Messages"));
+    Form4->show();
+    Form4->raise();
+    Form4->activateWindow();
+}

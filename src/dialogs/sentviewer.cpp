@@ -1,22 +1,75 @@
 #include "dialogs/sentviewer.h"
 
-#include <QPlainTextEdit>
-
+#include "core/archive.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
 #include "widgets/styledbutton.h"
 
-// Placeholder until the viewer lands.
+#include <QPlainTextEdit>
+#include <QScreen>
+
+// The sent-message viewer: a snapshot of the archive; edits stay in the window.
 
 TForm4* Form4 = nullptr;
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Sent Message"));
+    // A title bar without buttons: the window closes through its own "Close".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(943, 556);
+    setAutoFillBackground(true);
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(silver);
+
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(5, 5, 933, 521);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(15);
+    font.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(font);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
     Scrub1 = new StyledButton(QStringLiteral("Scrub"), this);
     Scrub1->setObjectName(QStringLiteral("Scrub1"));
+    Scrub1->setGeometry(5, 529, 75, 24);
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
+    Close1->setGeometry(863, 529, 75, 24);
+
+    connect(Scrub1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Scrub1Click(); }); });
+    connect(Close1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Close1Click(); }); });
 }
-void TForm4::Scrub1Click() {}
-void TForm4::Close1Click() { close(); }
-void TForm4::ScrubFile(const QString&) {}
+
+void TForm4::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        if (const QScreen* s = screen())
+            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TForm4::Scrub1Click() {
+    if (askMessageBox(QStringLiteral("Yes"), QStringLiteral("Cancel"), 2,
+                      QStringLiteral("C*This will scrub all saved messages!  Continue?")) != 1)
+        return;
+    ScrubFile(core::archivePath());
+    Memo1->clear();
+}
+
+// Writes nothing: a copy of the archive kept elsewhere would outlive its scrub.
+void TForm4::Close1Click() {
+    close();
+}
+
+void TForm4::ScrubFile(const QString& fileName) {
+    core::scrubFile(fileName);
+}

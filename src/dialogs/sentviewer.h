@@ -18,6 +18,12 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     StyledButton* Scrub1 = nullptr;
     StyledButton* Close1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_centred = false;
 };
 
 extern TForm4* Form4;

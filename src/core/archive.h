@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+
+// The archive of sent messages, "System/SentMessages.txt", and the scrub that overwrites a
+// file in place before leaving it empty.
+namespace core {
+
+// The archive's path in the program folder.
+QString archivePath();
+
+// The archive's whole text; throws core::Failure when it cannot be read (a missing archive
+// included).
+QString readArchive();
+
+// The date and time separators of a locale's short formats ("/" and ":" where the locale
+// writes no numeric date, as the C locale does).
+struct DateTimeSeparators {
+    QString date = QStringLiteral("/");
+    QString time = QStringLiteral(":");
+};
+DateTimeSeparators separatorsOf(const QLocale& locale);
+DateTimeSeparators systemSeparators();
+
+// One archive entry, byte for byte: "[yyyy/mm/dd hh:nn:ss]" with the given separators,
+// CR LF, the message with every line end made CR LF, a single CR, 73 "^", CR LF; UTF-8.
+QByteArray archiveEntry(const QString& message, const QDateTime& when,
+                        const DateTimeSeparators& separators);
+
+// Appends one entry to the file in place, creating it when missing. A failed write is cut
+// back to the old size, so that no half entry stays. Throws core::Failure.
+void appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
+                        const DateTimeSeparators& separators);
+
+// Called after each pass of the scrub with its number (1 to 7) and the bytes it wrote.
+using ScrubPassObserver = std::function<void(int pass, qint64 bytesWritten)>;
+
+constexpr int kScrubPasses = 7;
+
+// Overwrites the file in place, seven times, with 0xFF CR LF for every byte it held,
+// flushing each pass to the disk, then leaves it empty. The file is neither deleted nor
+// renamed; a missing file ends as an empty one. A relative name is taken in the program
+// folder. Throws core::Failure.
+void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass = {});
+
+// The scrub of the archive (used by the viewer and when the program closes).
+void scrubArchive();
+
+} // namespace core

@@ -1,0 +1,296 @@
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/programfolder.h"
+#include "dialogs/sentviewer.h"
+#include "support/testsupport.h"
+#include "widgets/styledbutton.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QByteArray kSeparator = '\r' + QByteArray(73, '^') + "\r\n";
+const QString kArchive = QStringLiteral("System/SentMessages.txt");
+
+QByteArray scrubPattern(qint64 bytes) {
+    QByteArray pattern;
+    for (qint64 i = 0; i < bytes; ++i)
+        pattern += "\xFF\r\n";
+    return pattern;
+}
+
+} // namespace
+
+class TestArchive : public QObject {
+    Q_OBJECT
+private slots:
+    void entry_data();
+    void entry();
+    void separators_data();
+    void separators();
+    void appendKeepsEarlierEntries();
+    void appendWithoutFolderFails();
+
+    void scrubOverwritesInPlace();
+    void scrubMissingFileLeavesEmptyFile();
+    void scrubWithoutFolderFails();
+
+    void saveFollowsSaveButton_data();
+    void saveFollowsSaveButton();
+    void sentWithoutArchiveReportsAndShowsNothing();
+    void sentShowsSnapshot();
+    void viewerScrub_data();
+    void viewerScrub();
+    void viewerCloseWritesNothing();
+
+    void cleanup() { destroyWindows(); }
+};
+
+void TestArchive::entry_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("dateSeparator");
+    QTest::addColumn<QString>("timeSeparator");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("slash_colon_lf_lines_become_crlf")
+        << QStringLiteral("To: a\nSubject: s\n\nbody") << QStringLiteral("/") << QStringLiteral(":")
+        << QByteArray("[2024/03/07 09:05:01]\r\nTo: a\r\nSubject: s\r\n\r\nbody") + kSeparator;
+    QTest::newRow("dots_from_regional_settings")
+        << QStringLiteral("x") << QStringLiteral(".") << QStringLiteral(".")
+        << QByteArray("[2024.03.07 09.05.01]\r\nx") + kSeparator;
+    QTest::newRow("trailing_line_end_kept_once")
+        << QStringLiteral("x\n") << QStringLiteral("/") << QStringLiteral(":")
+        << QByteArray("[2024/03/07 09:05:01]\r\nx\r\n") + kSeparator;
+    QTest::newRow("crlf_and_lone_cr_lines")
+        << QStringLiteral("a\r\nb\rc") << QStringLiteral("/") << QStringLiteral(":")
+        << QByteArray("[2024/03/07 09:05:01]\r\na\r\nb\r\nc") + kSeparator;
+    QTest::newRow("empty_message") << QString() << QStringLiteral("/") << QStringLiteral(":")
+                                   << QByteArray("[2024/03/07 09:05:01]\r\n") + kSeparator;
+    QTest::newRow("utf8_without_bom")
+        << QStringLiteral("Grüße 日本") << QStringLiteral("/") << QStringLiteral(":")
+        << QByteArray("[2024/03/07 09:05:01]\r\nGr\xC3\xBC\xC3\x9F"
+                      "e \xE6\x97\xA5\xE6\x9C\xAC") +
+               kSeparator;
+}
+
+void TestArchive::entry() {
+    QFETCH(QString, message);
+    QFETCH(QString, dateSeparator);
+    QFETCH(QString, timeSeparator);
+    QFETCH(QByteArray, expected);
+    const QDateTime when(QDate(2024, 3, 7), QTime(9, 5, 1));
+    QCOMPARE(core::archiveEntry(message, when, {dateSeparator, timeSeparator}), expected);
+}
+
+void TestArchive::separators_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("c_locale_has_no_numeric_date") << "C"
+                                                  << "/"
+                                                  << ":";
+    QTest::newRow("us") << "en_US"
+                        << "/"
+                        << ":";
+    QTest::newRow("german_dots") << "de_DE"
+                                 << "."
+                                 << ":";
+    QTest::newRow("finnish_dotted_time") << "fi_FI"
+                                         << "."
+                                         << ".";
+    QTest::newRow("dutch_dashes") << "nl_NL"
+                                  << "-"
+                                  << ":";
+    QTest::newRow("arabic_direction_marks_dropped") << "ar_EG"
+                                                    << "/"
+                                                    << ":";
+}
+
+void TestArchive::separators() {
+    QFETCH(QString, locale);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    const core::DateTimeSeparators s = core::separatorsOf(QLocale(locale));
+    QCOMPARE(s.date, date);
+    QCOMPARE(s.time, time);
+}
+
+void TestArchive::appendKeepsEarlierEntries() {
+    ProgramFolder folder;
+    const QString path = folder.file(kArchive);
+    const QDateTime first(QDate(2023, 12, 31), QTime(23, 59, 59));
+    const QDateTime second(QDate(2024, 1, 1), QTime(0, 0, 0));
+    core::appendArchiveEntry(path, QStringLiteral("one\n"), first, {});
+    core::appendArchiveEntry(path, QStringLiteral("two"), second, {});
+    QCOMPARE(folder.read(kArchive), QByteArray("[2023/12/31 23:59:59]\r\none\r\n") + kSeparator +
+                                        "[2024/01/01 00:00:00]\r\ntwo" + kSeparator);
+}
+
+void TestArchive::appendWithoutFolderFails() {
+    ProgramFolder folder;
+    QVERIFY(QDir(folder.file(QStringLiteral("System"))).removeRecursively());
+    QVERIFY_THROWS_EXCEPTION(core::Failure,
+                             core::appendArchiveEntry(folder.file(kArchive), QStringLiteral("x"),
+                                                      QDateTime::currentDateTime(), {}));
+    QVERIFY(!folder.exists(kArchive));
+}
+
+// The passes must land on the file's own blocks: a second name for the same file (a hard
+// link) sees every pass and ends empty too, which a delete-and-recreate would not give.
+void TestArchive::scrubOverwritesInPlace() {
+    ProgramFolder folder;
+    folder.write(QStringLiteral("sendmessage.txt"), "0123456789");
+    const QString path = folder.file(QStringLiteral("sendmessage.txt"));
+    QString observed = path;
+#ifdef Q_OS_UNIX
+    observed = folder.file(QStringLiteral("other-name"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(observed).constData()),
+             0);
+#endif
+    QList<qint64> sizes;
+    QList<QByteArray> contents;
+    core::scrubFile(path, [&](int pass, qint64 written) {
+        QCOMPARE(pass, sizes.size() + 1);
+        sizes.append(written);
+        QFile f(observed);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        contents.append(f.readAll());
+    });
+    QCOMPARE(sizes, QList<qint64>(7, 30));
+    QCOMPARE(contents, QList<QByteArray>(7, scrubPattern(10)));
+    QVERIFY(folder.exists(QStringLiteral("sendmessage.txt")));
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(QFileInfo(observed).size(), 0);
+}
+
+void TestArchive::scrubMissingFileLeavesEmptyFile() {
+    ProgramFolder folder;
+    QList<qint64> sizes;
+    // A bare name is taken in the program folder.
+    core::scrubFile(QStringLiteral("sendmessage.txt"),
+                    [&](int, qint64 written) { sizes.append(written); });
+    QCOMPARE(sizes, QList<qint64>(7, 0));
+    QVERIFY(folder.exists(QStringLiteral("sendmessage.txt")));
+    QCOMPARE(folder.read(QStringLiteral("sendmessage.txt")), QByteArray());
+}
+
+void TestArchive::scrubWithoutFolderFails() {
+    ProgramFolder folder;
+    QVERIFY_THROWS_EXCEPTION(core::Failure,
+                             core::scrubFile(folder.file(QStringLiteral("missing/x.txt"))));
+}
+
+void TestArchive::saveFollowsSaveButton_data() {
+    QTest::addColumn<bool>("down");
+    QTest::newRow("down_appends") << true;
+    QTest::newRow("up_appends_nothing_creates_nothing") << false;
+}
+
+void TestArchive::saveFollowsSaveButton() {
+    QFETCH(bool, down);
+    ProgramFolder folder;
+    createWindows();
+    Form1->SaveMsgs1->setDownState(down);
+    QVERIFY(Form1->SaveSentMessage(QStringLiteral("To: a\n\nbody")));
+    QVERIFY(Form1->SaveSentMessage(QStringLiteral("second\n")));
+    if (!down) {
+        QVERIFY(!folder.exists(kArchive));
+        return;
+    }
+    const core::DateTimeSeparators s = core::systemSeparators();
+    const QString stamp =
+        QStringLiteral("\\[\\d{4}%1\\d\\d%1\\d\\d \\d\\d%2\\d\\d%2\\d\\d\\]\r\n")
+            .arg(QRegularExpression::escape(s.date), QRegularExpression::escape(s.time));
+    const QString separator = QRegularExpression::escape(QString::fromLatin1(kSeparator));
+    const QRegularExpression whole(QStringLiteral("^") + stamp + "To: a\r\n\r\nbody" + separator +
+                                   stamp + "second\r\n" + separator + "$");
+    const QString text = QString::fromUtf8(folder.read(kArchive));
+    QVERIFY2(whole.match(text).hasMatch(), qPrintable(text));
+}
+
+void TestArchive::sentWithoutArchiveReportsAndShowsNothing() {
+    ProgramFolder folder;
+    createWindows();
+    ModalAnswerer answerer;
+    Form1->Sent1->click();
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY2(answerer.seen.first().startsWith(QStringLiteral("error:Cannot open file")),
+             qPrintable(answerer.seen.first()));
+    QVERIFY(answerer.seen.first().contains(QStringLiteral("SentMessages.txt")));
+    QVERIFY(!Form4->isVisible());
+}
+
+void TestArchive::sentShowsSnapshot() {
+    ProgramFolder folder;
+    createWindows();
+    folder.write(kArchive, QByteArray("[2024/01/01 00:00:00]\r\nhello") + kSeparator);
+    Form1->Sent1->click();
+    QVERIFY(Form4->isVisible());
+    QCOMPARE(Form4->windowTitle(), QStringLiteral("Sent Messages"));
+    QCOMPARE(Form4->Memo1->toPlainText(),
+             QStringLiteral("[2024/01/01 00:00:00]\nhello\n") + QString(73, u'^') + u'\n');
+    // A later entry shows only when the viewer is opened again.
+    folder.write(kArchive, "changed");
+    QVERIFY(Form4->Memo1->toPlainText().startsWith(QStringLiteral("[2024")));
+    Form1->Sent1->click();
+    QCOMPARE(Form4->Memo1->toPlainText(), QStringLiteral("changed"));
+}
+
+void TestArchive::viewerScrub_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("scrubbed");
+    QTest::newRow("yes_scrubs") << 1 << true;
+    QTest::newRow("cancel_keeps") << 2 << false;
+    QTest::newRow("x_keeps") << 5 << false;
+}
+
+void TestArchive::viewerScrub() {
+    QFETCH(int, answer);
+    QFETCH(bool, scrubbed);
+    ProgramFolder folder;
+    createWindows();
+    const QByteArray archive = QByteArray("[2024/01/01 00:00:00]\r\nsecret") + kSeparator;
+    folder.write(kArchive, archive);
+    Form1->Sent1->click();
+    QVERIFY(Form4->isVisible());
+    const QString shown = Form4->Memo1->toPlainText();
+
+    ModalAnswerer answerer;
+    answerer.queue(answer);
+    Form4->Scrub1->click();
+    QCOMPARE(answerer.seen,
+             QStringList{QStringLiteral("box:This will scrub all saved messages!  Continue?")});
+    QVERIFY(Form4->isVisible());
+    QVERIFY(folder.exists(kArchive));
+    QCOMPARE(folder.read(kArchive), scrubbed ? QByteArray() : archive);
+    QCOMPARE(Form4->Memo1->toPlainText(), scrubbed ? QString() : shown);
+    if (scrubbed) {
+        Form1->Sent1->click();
+        QCOMPARE(Form4->Memo1->toPlainText(), QString());
+    }
+}
+
+void TestArchive::viewerCloseWritesNothing() {
+    ProgramFolder folder;
+    createWindows();
+    folder.write(kArchive, "entry");
+    Form1->Sent1->click();
+    Form4->Memo1->setPlainText(QStringLiteral("edited in the window"));
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+    Form4->Close1->click();
+    QVERIFY(!Form4->isVisible());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+    QCOMPARE(folder.read(kArchive), QByteArray("entry"));
+}
+
+QTEST_MAIN(TestArchive)
+#include "tst_archive.moc"

@@ -168,7 +168,11 @@ void TestSend::reportJudgesTheOutput() {
     send();
     const QString shown = Form1->Memo1->toPlainText();
     if (failed) {
-        QCOMPARE(shown, QString::fromUtf8(output).replace("\r\n", "\n"));
+        // The output as text lines, each ending in a line break.
+        QString lines = QString::fromUtf8(output).replace("\r\n", "\n");
+        if (!lines.endsWith(u'\n'))
+            lines += u'\n';
+        QCOMPARE(shown, lines);
         // The message survives in "sendmessage.txt"; the pool copy is deleted.
         QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
         QVERIFY(!m_folder->exists("pool/fake.msg"));
@@ -256,7 +260,7 @@ void TestSend::badWarningsFile_data() {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("missing") << false << QByteArray();
-    QTest::newRow("not utf-8") << true << QByteArray("caf\xE9\r\n\xFF\xFE\r\nlast\r\n");
+    QTest::newRow("not utf-8") << true << QByteArray("caf\xE9\r\n\xFF\xFE\r\nzzz\r\n");
 }
 
 void TestSend::badWarningsFile() {
@@ -285,8 +289,9 @@ void TestSend::remailerThatCannotStart() {
     send();
     qputenv("PATH", "/usr/local/bin:/usr/bin:/bin");
     QCOMPARE(m_answerer->seen.size(), 1);
-    QVERIFY(m_answerer->seen[0].contains(
-        "pelm  -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"));
+    QVERIFY2(m_answerer->seen[0].contains(
+                 "pelm  -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"),
+             qPrintable(m_answerer->seen[0]));
     QVERIFY(!Form1->SendingPanel1->isVisible());
     // The message is still in the window and in "sendmessage.txt".
     QCOMPARE(Form1->Memo1->toPlainText(), kMessage);

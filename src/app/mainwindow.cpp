@@ -1,5 +1,7 @@
 #include "app/tform1.h"
 
+#include "app/mainwindowlook.h"
+
 #include "dialogs/errorreport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -42,6 +44,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildBottomRow();
     buildBanners();
     buildMenus();
+    applyMainWindowLook(*this);
     connectHandlers();
 }
 
@@ -56,7 +59,7 @@ void TForm1::buildTopBar() {
         b->setGeometry(x, y, w, h);
         return b;
     };
-    AddQuotePrefix1 = button("AddQuotePrefix1", QStringLiteral("\u25B8"), 3, 1, 28, 24);
+    AddQuotePrefix1 = button("AddQuotePrefix1", QStringLiteral("\u25B8\u2193"), 3, 1, 28, 24);
     Sent1 = button("Sent1", QStringLiteral("Sent"), 32, 1, 42, 24);
     Clear1 = button("Clear1", QStringLiteral("Clear"), 75, 1, 42, 24);
     NewsBasicHerders1 = button("NewsBasicHerders1", QStringLiteral("News"), 118, 1, 42, 24);
@@ -116,6 +119,9 @@ void TForm1::buildTopBar() {
     Margin1 = button("Margin1", QStringLiteral("\u21B5"), 912, 4, 28, 18);
     Margin1->setToolTip(QStringLiteral("Wordwrap"));
     Margin1->setDownState(true);
+    // Below the bar's visible height: it exists for its hint only and is never seen.
+    TorParametersBtn1 = button("TorParametersBtn1", QString(), 590, 30, 11, 11);
+    TorParametersBtn1->setToolTip(QStringLiteral("Tor port"));
 }
 
 void TForm1::buildMessageArea() {
@@ -180,9 +186,9 @@ void TForm1::buildBanners() {
     Label3 = named(new QLabel(QStringLiteral("\u2199"), SelectRelay1), "Label3");
     Label3->move(7, 23);
     WarningPanelL1 = banner("WarningPanelL1", QString(), 357, 229);
-    WarningLabel1 = named(new QLabel(QStringLiteral("'outfile' has been unchecked!"),
-                                     WarningPanelL1),
-                          "WarningLabel1");
+    WarningLabel1 =
+        named(new QLabel(QStringLiteral("'outfile' has been unchecked!"), WarningPanelL1),
+              "WarningLabel1");
     WarningLabel1->setGeometry(9, 17, 212, 18);
     WarningLabel1->setAlignment(Qt::AlignCenter);
 }
@@ -213,8 +219,8 @@ void TForm1::buildMenus() {
     OutfileShowCBx1 =
         named(PopupMenu3->addAction(QStringLiteral("Show outfile checkbox")), "OutfileShowCBx1");
     OutfileShowCBx1->setCheckable(true);
-    SendDummyMsgs1 = named(PopupMenu3->addAction(QStringLiteral("Send Dummy Msgs upon Send")),
-                           "SendDummyMsgs1");
+    SendDummyMsgs1 =
+        named(PopupMenu3->addAction(QStringLiteral("Send Dummy Msgs upon Send")), "SendDummyMsgs1");
     SendDummyMsgs1->setCheckable(true);
 
     PopupMenu4 = named(new QMenu(this), "PopupMenu4");
@@ -223,6 +229,7 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::connectHandlers() {
+    attachMainWindowMenus(*this);
     auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
     };
@@ -232,8 +239,7 @@ void TForm1::connectHandlers() {
     connect(UseTOR1, &QCheckBox::toggled, this, guarded(&TForm1::UseTOR1Click));
     connect(OutfileSendTo1, &QCheckBox::toggled, this, guarded(&TForm1::OutfileSendTo1Click));
     connect(MarginOnOff1, &QCheckBox::toggled, this, guarded(&TForm1::MarginOnOff1Change));
-    connect(FloatSpinEdit1, &QSpinBox::valueChanged, this,
-            guarded(&TForm1::FloatSpinEdit1Change));
+    connect(FloatSpinEdit1, &QSpinBox::valueChanged, this, guarded(&TForm1::FloatSpinEdit1Change));
     // Check marks of these items are set by their handlers only.
     connect(OutfileShowCBx1, &QAction::triggered, this, [this] {
         OutfileShowCBx1->setChecked(!OutfileShowCBx1->isChecked());
@@ -250,8 +256,10 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
         if (const QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
+            // The whole window, its frame included, sits in the middle of the desktop.
+            QRect whole = frameGeometry();
+            whole.moveCenter(s->availableGeometry().center());
+            move(whole.topLeft());
         }
     }
 }

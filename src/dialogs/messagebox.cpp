@@ -166,13 +166,13 @@ TMsgBxDlg1::TMsgBxDlg1(QWidget* parent)
     ShowPanel1 = label(face, "ShowPanel1", QStringLiteral("Show"), verdana(11));
     ShowPanel1->setGeometry(26, 190, 33, 19);
 
-    OkPanel = panel(face, "OkPanel", QColor());
+    OkPanel = panel(face, "OkPanel", kFace);
     OkPanel->setGeometry(116, 181, 71, 25);
     CentralMsgBxButtonOK2 = boxButton(OkPanel, "CentralMsgBxButtonOK2", QStringLiteral("OK"));
     CentralMsgBxButtonOK2->setGeometry(0, 1, 71, 24);
 
     // Created after the single-button row so that it lies above it.
-    OkCancelPanel = panel(face, "OkCancelPanel", QColor());
+    OkCancelPanel = panel(face, "OkCancelPanel", kFace);
     OkCancelPanel->setGeometry(80, 181, 144, 25);
     CentralMsgBxButtonOK = boxButton(OkCancelPanel, "CentralMsgBxButtonOK", QStringLiteral("OK"));
     CentralMsgBxButtonOK->setGeometry(0, 1, 71, 24);

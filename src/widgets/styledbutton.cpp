@@ -10,6 +10,8 @@ StyledButton::StyledButton(const QString& caption, QWidget* parent) : QPushButto
     setAttribute(Qt::WA_Hover);
     QFont captionFont(QStringLiteral("Verdana"));
     captionFont.setPixelSize(11);
+    // Set, not inherited: a window's bold default font must not reach the caption.
+    captionFont.setBold(false);
     setFont(captionFont);
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+class TForm1;
+
+// Colours, fonts, limits and pictures of the main window's controls (the design's look).
+void applyMainWindowLook(TForm1& form);
+
+// The design's right-click menus, opened at the pointer from the controls they belong to.
+// They replace the standard menus of those controls (Memo1's edit menu included).
+void attachMainWindowMenus(TForm1& form);

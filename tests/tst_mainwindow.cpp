@@ -1,0 +1,445 @@
+// The windows of the program and the main window as the user sees it: every control with its
+// position, size, caption, hint and initial state; the fixed window size; the right-click menus.
+
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/sentviewer.h"
+#include "dialogs/shellwindows.h"
+#include "support/testsupport.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Right-clicks the control and returns the popup menu that opened (closed again at once),
+// or null when none did.
+QMenu* menuOpenedBy(QWidget* control) {
+    QMenu* opened = nullptr;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            opened = menu;
+            menu->close();
+        }
+    });
+    timer.start();
+    const QPoint at(2, 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &event);
+    return opened;
+}
+
+// One line per item: its caption, "[ ]" when it can be ticked (with "[x]" when ticked), a
+// submenu's items indented below it, and "(hidden)" in front of items the user never sees.
+QStringList describe(const QMenu* menu, const QString& indent = QString()) {
+    QStringList lines;
+    for (const QAction* action : menu->actions()) {
+        QString line = indent + (action->isVisible() ? QString() : QStringLiteral("(hidden) ")) +
+                       action->text();
+        if (action->isCheckable())
+            line += action->isChecked() ? QStringLiteral(" [x]") : QStringLiteral(" [ ]");
+        lines.append(line);
+        if (action->menu())
+            lines += describe(action->menu(), indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+QColor textColour(const QWidget* widget) {
+    return widget->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void windowsCreatedInOrderOnceEach();
+    void controls_data();
+    void controls();
+    void fixedSizeWithoutMaximise();
+    void initialValues();
+    void look();
+    void saveButtonCaptionIsItsState();
+    void digitsOnlyFields_data();
+    void digitsOnlyFields();
+    void popupMenus_data();
+    void popupMenus();
+    void torParametersDoesNothing();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+};
+
+void TestMainWindow::init() {
+    m_folder = std::make_unique<ProgramFolder>();
+    createWindows();
+}
+
+void TestMainWindow::cleanup() {
+    destroyWindows();
+    m_folder.reset();
+}
+
+void TestMainWindow::windowsCreatedInOrderOnceEach() {
+    const QList<QWidget*> expected = {MsgBxDlg1, Form3, Form4, Form5, LocalMsgBxDlg1, Form2, Form6};
+    QVERIFY(Form1);
+    QStringList order;
+    QStringList classes = {QString::fromLatin1(Form1->metaObject()->className())};
+    for (QObject* child : Form1->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isWindow() && !qobject_cast<QMenu*>(widget)) {
+            order.append(widget->objectName());
+            classes.append(QString::fromLatin1(widget->metaObject()->className()));
+            QVERIFY2(widget->isHidden(), qPrintable(widget->objectName()));
+        }
+    }
+    QCOMPARE(order, (QStringList{"MsgBxDlg1", "Form3", "Form4", "Form5", "LocalMsgBxDlg1", "Form2",
+                                 "Form6"}));
+    QCOMPARE(classes, (QStringList{"TForm1", "TMsgBxDlg1", "TForm3", "TForm4", "TForm5",
+                                   "TLocalMsgBxDlg1", "TForm2", "TForm6"}));
+    for (QWidget* window : expected)
+        QVERIFY(window && window->parent() == Form1);
+
+    destroyWindows();
+    QVERIFY(!Form1 && !MsgBxDlg1 && !Form3 && !Form4 && !Form5 && !LocalMsgBxDlg1 && !Form2 &&
+            !Form6);
+    createWindows(); // cleanup() destroys them again
+}
+
+void TestMainWindow::controls_data() {
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry"); // width or height -1: sized by its text
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("text"); // null: not a caption to check
+
+    const QString none;
+    const auto row = [](const char* name, const char* parent, const char* kind, QRect geometry,
+                        bool hidden, const QString& hint, const QString& text) {
+        QTest::newRow(name) << QString::fromLatin1(parent) << QString::fromLatin1(kind) << geometry
+                            << hidden << hint << text;
+    };
+    // Top bar.
+    row("Panel20", "Form1", "QFrame", {0, 0, 943, 27}, false, none, none);
+    row("AddQuotePrefix1", "Panel20", "StyledButton", {3, 1, 28, 24}, false, none, none);
+    row("Sent1", "Panel20", "StyledButton", {32, 1, 42, 24}, false, none, "Sent");
+    row("Clear1", "Panel20", "StyledButton", {75, 1, 42, 24}, false, none, "Clear");
+    row("NewsBasicHerders1", "Panel20", "StyledButton", {118, 1, 42, 24}, false, none, "News");
+    row("MailBasicHerders1", "Panel20", "StyledButton", {161, 1, 42, 24}, false, none, "Mail");
+    row("HeaderGroups1", "Panel20", "QComboBox", {205, 1, 218, 23}, false, none, none);
+    row("HeaderGroupsPanel1", "Panel20", "BannerPanel", {206, 2, 216, 23}, false, none,
+        "Templetes     ");
+    row("Image3", "HeaderGroupsPanel1", "QLabel", {199, 0, 17, 23}, false, none, none);
+    row("UseTOR1", "Panel20", "QCheckBox", {429, 4, 18, -1}, false, none, none);
+    row("UseTorLbl1", "Panel20", "QLabel", {446, 6, -1, -1}, false, none, "Use TOR");
+    row("PortLabel1", "Panel20", "QLabel", {498, 5, -1, -1}, true, none, "(port)");
+    row("TorPort1", "Panel20", "QLineEdit", {533, 4, 41, 18}, true,
+        "This can be any valid remailer.", "9050");
+    row("OutfileSendTo1", "Panel20", "QCheckBox", {608, 4, 18, -1}, true, "Send to outfile only",
+        none);
+    row("OutfileLbl1", "Panel20", "QLabel", {627, 6, -1, -1}, true, "Send to outfile only",
+        "outfile");
+    row("ColPanel1", "Panel20", "BannerPanel", {684, 1, 30, 24}, true, none, "1");
+    row("FloatSpinEdit1", "Panel20", "QSpinBox", {714, 2, 50, 23}, false, "Margin", none);
+    row("MarginOnOff1", "Panel20", "QCheckBox", {768, 4, 14, -1}, false, "Margin On/Off", none);
+    row("MarginOnOffLbl1", "Panel20", "QLabel", {785, 5, -1, -1}, false, "Margin On/Off", "off");
+    row("Help1", "Panel20", "StyledButton", {822, 4, 18, 18}, false, "Help", "?");
+    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false, "ReFormat pairs", "R");
+    row("WordCheck1", "Panel20", "StyledButton", {862, 4, 18, 18}, false, "Flagged words", "W");
+    row("SaveMsgs1", "Panel20", "StyledButton", {882, 4, 28, 18}, false, "Save post", "1");
+    row("Margin1", "Panel20", "StyledButton", {912, 4, 28, 18}, false, "Wordwrap", none);
+    row("TorParametersBtn1", "Panel20", "StyledButton", {-1, -1, 11, 11}, false, "Tor port", none);
+    // Message area.
+    row("Memo1", "Form1", "QPlainTextEdit", {0, 26, 943, 498}, false, none, none);
+    row("Panel1", "Form1", "QFrame", {864, 534, 15, 14}, false, none, none);
+    // Bottom row.
+    row("RelayCB1", "Form1", "QComboBox", {3, 528, 238, 23}, true, none, none);
+    row("RelayPanel1", "Form1", "BannerPanel", {4, 529, 221, 23}, false, none, "Relays");
+    row("RelayPanel2", "Form1", "BannerPanel", {224, 529, 17, 23}, false, none, none);
+    row("Image2", "RelayPanel2", "QLabel", {0, 0, 17, 23}, false, none, none);
+    row("Build1", "Form1", "QLineEdit", {255, 530, 80, 23}, true, none, "1000");
+    row("Send1", "Form1", "StyledButton", {395, 529, 75, 24}, false, none, "Send");
+    row("Close1", "Form1", "StyledButton", {472, 529, 75, 24}, false, none, "Close");
+    row("SaveCaption1", "Form1", "QLineEdit", {568, 530, 63, 22}, true, none, "");
+    row("SocatIP1", "Form1", "QLineEdit", {640, 530, 77, 22}, true, none, "127.0.0.1");
+    row("SocatPort1", "Form1", "QLineEdit", {720, 530, 63, 22}, true, none, "4343");
+    row("Config2", "Form1", "StyledButton", {871, 533, 31, 17}, false, none, "cfg?");
+    row("Config1", "Form1", "StyledButton", {904, 533, 31, 17}, false, none, "cfg");
+    // Banners, hidden until their owners show them.
+    row("SendingPanel1", "Form1", "BannerPanel", {386, 253, 170, 50}, true, none, "Sending...");
+    row("TorSendingPanel1", "Form1", "BannerPanel", {385, 253, 170, 50}, true, none,
+        "Sending with Tor");
+    row("SelectRelay1", "Form1", "BannerPanel", {386, 253, 170, 50}, true, none,
+        " Select a relay...");
+    row("Label3", "SelectRelay1", "QLabel", {7, 23, -1, -1}, false, none, none);
+    row("WarningPanelL1", "Form1", "BannerPanel", {357, 253, 229, 50}, true, none, none);
+    row("WarningLabel1", "WarningPanelL1", "QLabel", {9, 17, 212, -1}, false, none,
+        "'outfile' has been unchecked!");
+}
+
+void TestMainWindow::controls() {
+    QFETCH(QString, parent);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, hidden);
+    QFETCH(QString, hint);
+    QFETCH(QString, text);
+
+    QWidget* container = parent == QLatin1String("Form1")
+                             ? Form1
+                             : Form1->findChild<QWidget*>(parent, Qt::FindChildrenRecursively);
+    QVERIFY(container);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto* control = container->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY2(control, qPrintable(name + " in " + parent));
+    QVERIFY2(control->inherits(kind.toLatin1()), control->metaObject()->className());
+    if (geometry.left() >= 0)
+        QCOMPARE(control->pos(), geometry.topLeft());
+    if (geometry.width() >= 0)
+        QCOMPARE(control->width(), geometry.width());
+    if (geometry.height() >= 0)
+        QCOMPARE(control->height(), geometry.height());
+    QCOMPARE(control->isHidden(), hidden);
+    QCOMPARE(control->toolTip(), hint);
+    if (!text.isNull())
+        QCOMPARE(control->property("text").toString(), text);
+}
+
+void TestMainWindow::fixedSizeWithoutMaximise() {
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("PELM Remailer Client v0.4.05"));
+    QCOMPARE(Form1->minimumSize(), QSize(943, 556));
+    QCOMPARE(Form1->maximumSize(), QSize(943, 556));
+    const Qt::WindowFlags flags = Form1->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    // Centred on the desktop at the first show.
+    const QRect desk = Form1->screen()->availableGeometry();
+    const QPoint offCentre = Form1->frameGeometry().center() - desk.center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
+    Form1->resize(1200, 800);
+    Form1->showMaximized();
+    QCOMPARE(Form1->size(), QSize(943, 556));
+    // The controls that should be seen are seen, the hidden ones are not.
+    QVERIFY(Form1->Send1->isVisible());
+    QVERIFY(!Form1->SendingPanel1->isVisible());
+    // The hint-only button lies below the top bar, outside what the bar shows.
+    QVERIFY(!Form1->Panel20->rect().intersects(Form1->TorParametersBtn1->geometry()));
+}
+
+void TestMainWindow::initialValues() {
+    QVERIFY(!Form1->UseTOR1->isChecked());
+    QVERIFY(!Form1->OutfileSendTo1->isChecked());
+    QVERIFY(!Form1->MarginOnOff1->isChecked());
+    QCOMPARE(Form1->FloatSpinEdit1->value(), 68);
+    QCOMPARE(Form1->FloatSpinEdit1->minimum(), 40);
+    QCOMPARE(Form1->FloatSpinEdit1->maximum(), 132);
+    QCOMPARE(Form1->FloatSpinEdit1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(Form1->TorPort1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QVERIFY(Form1->SaveMsgs1->isDownState());
+    QVERIFY(Form1->Margin1->isDownState());
+    QCOMPARE(Form1->HeaderGroups1->maxVisibleItems(), 16);
+    QCOMPARE(Form1->RelayCB1->maxVisibleItems(), 16);
+
+    // Memo1: Courier New 15 px (9 px a character), word wrap on, scroll bars as needed.
+    QCOMPARE(Form1->Memo1->font().pixelSize(), 15);
+    QCOMPARE(QFontMetrics(Form1->Memo1->font()).horizontalAdvance(QStringLiteral("MMMMiiii")),
+             8 * 9);
+    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(Form1->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(Form1->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+void TestMainWindow::look() {
+    const QColor navy(0x00, 0x00, 0x80);
+    const QColor yellow(0xFF, 0xFF, 0x00);
+    QCOMPARE(Form1->palette().color(QPalette::Window), QColor(0xE7, 0xDF, 0xAD));
+    QVERIFY(Form1->font().bold());
+    QCOMPARE(textColour(Form1), yellow);
+    for (const QLabel* label :
+         {Form1->UseTorLbl1, Form1->PortLabel1, Form1->OutfileLbl1, Form1->MarginOnOffLbl1}) {
+        QCOMPARE(textColour(label), navy);
+        QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
+    }
+    QCOMPARE(Form1->Memo1->palette().color(QPalette::Text), navy);
+    // Controls with a font of their own do not take the window's bold default.
+    QVERIFY(!Form1->Memo1->font().bold());
+    QVERIFY(!Form1->Send1->font().bold());
+    QCOMPARE(Form1->Send1->font().pixelSize(), 11);
+    QCOMPARE(Form1->HeaderGroups1->font().pixelSize(), 13);
+    QCOMPARE(Form1->HeaderGroups1->palette().color(QPalette::Text), navy);
+
+    struct Banner {
+        const BannerPanel* panel;
+        QColor face;
+        QColor text;
+        int pixels;
+    };
+    const Banner banners[] = {
+        {Form1->SendingPanel1, navy, yellow, 13},
+        {Form1->TorSendingPanel1, QColor(0xC0, 0xC0, 0xC0), navy, 13},
+        {Form1->SelectRelay1, navy, yellow, 13},
+        {Form1->WarningPanelL1, QColor(0xFF, 0x00, 0x00), yellow, 13},
+        {Form1->RelayPanel1, Form1->RelayPanel1->palette().color(QPalette::Window),
+         QColor(0x80, 0x00, 0x00), 11},
+        {Form1->HeaderGroupsPanel1, Form1->HeaderGroupsPanel1->palette().color(QPalette::Window),
+         QColor(0x80, 0x80, 0x80), 11},
+        {Form1->ColPanel1, QColor(0xE7, 0xDF, 0xAD), navy, 11},
+    };
+    for (const Banner& b : banners) {
+        QCOMPARE(b.panel->palette().color(QPalette::Window), b.face);
+        QCOMPARE(textColour(b.panel), b.text);
+        QCOMPARE(b.panel->font().pixelSize(), b.pixels);
+        QVERIFY(b.panel->font().bold());
+    }
+    QCOMPARE(textColour(Form1->WarningLabel1), yellow);
+    QCOMPARE(Form1->WarningLabel1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+    // Border colours by state: "Send" maroon, the toggles red when down and cream-yellow
+    // under the pointer, every other button amber.
+    QCOMPARE(Form1->Send1->look().borderPressed, QColor(0x80, 0x00, 0x00));
+    QCOMPARE(Form1->Send1->look().borderHover, QColor(0x80, 0x00, 0x00));
+    QCOMPARE(Form1->Clear1->look().borderHover, QColor(0xFF, 0xCF, 0x00));
+    QCOMPARE(Form1->Clear1->currentBorder(), navy);
+    for (const StyledButton* toggle : {Form1->SaveMsgs1, Form1->Margin1}) {
+        QCOMPARE(toggle->look().borderHover, QColor(0xEA, 0xE2, 0xBB));
+        QCOMPARE(toggle->currentBorder(), QColor(0xFF, 0x00, 0x00)); // down at start
+    }
+    Form1->Margin1->setDownState(false);
+    QCOMPARE(Form1->Margin1->currentBorder(), navy);
+
+    // Drop-down arrows are drawn pictures.
+    QVERIFY(!Form1->Image2->pixmap().isNull());
+    QVERIFY(!Form1->Image3->pixmap().isNull());
+}
+
+void TestMainWindow::saveButtonCaptionIsItsState() {
+    StyledButton* save = Form1->SaveMsgs1;
+    QCOMPARE(save->text(), QStringLiteral("1"));
+    const QImage open = save->captionPicture().toImage();
+    QVERIFY(!open.isNull());
+    save->setText(QStringLiteral("0"));
+    const QImage closed = save->captionPicture().toImage();
+    QVERIFY(!closed.isNull());
+    QVERIFY(open != closed);
+    QCOMPARE(save->text(), QStringLiteral("0"));
+    // Drawing shows the picture, never the bare digit: the painted button differs from one
+    // that only carries the same caption text.
+    StyledButton plain(QStringLiteral("0"));
+    plain.resize(save->size());
+    QVERIFY(save->grab().toImage() != plain.grab().toImage());
+}
+
+void TestMainWindow::digitsOnlyFields_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("TorPort1") << "TorPort1";
+    QTest::newRow("Build1") << "Build1";
+    QTest::newRow("SocatPort1") << "SocatPort1";
+}
+
+void TestMainWindow::digitsOnlyFields() {
+    QFETCH(QString, name);
+    auto* field = Form1->findChild<QLineEdit*>(name);
+    QVERIFY(field);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("9a0-5 1"));
+    QCOMPARE(field->text(), QStringLiteral("9051"));
+}
+
+void TestMainWindow::popupMenus_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("openedFrom");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("PopupMenu1") << "PopupMenu1"
+                                << QStringList{"NewsBasicHerders1",
+                                               "MailBasicHerders1",
+                                               "HeaderGroups1",
+                                               "HeaderGroupsPanel1",
+                                               "Image3",
+                                               "RelayPanel1",
+                                               "RelayPanel2",
+                                               "Image2",
+                                               "Send1"}
+                                << QStringList{"Edit..."};
+    QTest::newRow("PopupMenu2 replaces the edit menu")
+        << "PopupMenu2" << QStringList{"Memo1"}
+        << QStringList{"Re: Format",
+                       "Add options",
+                       "  Add  'In article...' [ ]",
+                       "  Add 'On date...' [ ]",
+                       "(hidden) Add  'In article...' [ ]",
+                       "(hidden) Add 'On date...' [ ]"};
+    QTest::newRow("PopupMenu3") << "PopupMenu3"
+                                << QStringList{"Panel20", "OutfileLbl1", "OutfileSendTo1"}
+                                << QStringList{"Show outfile checkbox [ ]",
+                                               "Send Dummy Msgs upon Send [ ]"};
+    QTest::newRow("PopupMenu4") << "PopupMenu4" << QStringList{"UseTOR1"}
+                                << QStringList{"Tor parameters"};
+}
+
+void TestMainWindow::popupMenus() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, openedFrom);
+    QFETCH(QStringList, items);
+
+    auto* popup = Form1->findChild<QMenu*>(menu, Qt::FindDirectChildrenOnly);
+    QVERIFY(popup);
+    QCOMPARE(describe(popup), items);
+    Form1->show();
+    Form1->OutfileSendTo1->show(); // hidden at start; shown by its menu item
+    Form1->OutfileLbl1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    for (const QString& name : openedFrom) {
+        auto* control = Form1->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
+        QVERIFY2(control && control->window() == Form1, qPrintable(name));
+        // A text area takes the right click on its viewport.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(control))
+            control = area->viewport();
+        QCOMPARE(menuOpenedBy(control), popup);
+    }
+}
+
+void TestMainWindow::torParametersDoesNothing() {
+    ModalAnswerer answerer;
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Memo1->setPlainText(QStringLiteral("To: someone"));
+    QCOMPARE(menuOpenedBy(Form1->UseTOR1), Form1->PopupMenu4);
+    QCOMPARE(Form1->TorMailParameters1->text(), QStringLiteral("Tor parameters"));
+    Form1->TorMailParameters1->trigger();
+    QVERIFY(!Form1->UseTOR1->isChecked());
+    QVERIFY(Form1->TorPort1->isHidden());
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: someone"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(answerer.unexpected, 0);
+    QVERIFY(answerer.seen.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -36,6 +37,9 @@ private slots:
     void remailerThatCannotStart();
     void floodingRemailer();
     void inputDuringTheRunIsSwallowed();
+    void marginAndSavingShapeTheFiles_data();
+    void marginAndSavingShapeTheFiles();
+    void unwritableArchiveStopsBeforeSending();
 
 private:
     void send() { Form1->Send1->click(); }
@@ -325,6 +329,56 @@ void TestSend::inputDuringTheRunIsSwallowed() {
     QVERIFY(clicks >= 2);
     QCoreApplication::processEvents();
     QCOMPARE(m_folder->read("fake-record/runs.txt").count('\n'), 1);
+}
+
+void TestSend::marginAndSavingShapeTheFiles_data() {
+    QTest::addColumn<bool>("margin");
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("margin on, saving on") << true << true;
+    QTest::newRow("margin on, saving off") << true << false;
+    QTest::newRow("margin off, saving on") << false << true;
+    QTest::newRow("margin off, saving off") << false << false;
+}
+
+void TestSend::marginAndSavingShapeTheFiles() {
+    QFETCH(bool, margin);
+    QFETCH(bool, saving);
+    const QString longLine = QStringLiteral("word ").repeated(12).trimmed(); // 59 characters
+    const QString message = "To: a@example.com\nChain: *\nSubject: " + longLine + "\n\n" + longLine;
+    Form1->Memo1->setPlainText(message);
+    Form1->FloatSpinEdit1->setValue(40);
+    Form1->MarginOnOff1->setChecked(margin);
+    Form1->SaveMsgs1->setDownState(saving);
+    send();
+
+    // The body is wrapped at 40 columns, header lines never; the blank at a break stays up.
+    const QByteArray body = margin ? QByteArray("word word word word word word word word ") +
+                                         "\r\nword word word word\r\n"
+                                   : longLine.toUtf8() + "\r\n";
+    QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
+             "To: a@example.com\r\nSubject: " + longLine.toUtf8() + "\r\n\r\n" + body);
+
+    // The archive keeps the message as typed: unwrapped, with its chain line.
+    QCOMPARE(m_folder->exists("System/SentMessages.txt"), saving);
+    if (saving) {
+        const QByteArray archive = m_folder->read("System/SentMessages.txt");
+        const QByteArray expected = "\r\n" + QString(message).replace("\n", "\r\n").toUtf8() +
+                                    "\r" + QByteArray(73, '^') + "\r\n";
+        QVERIFY(archive.startsWith('['));
+        QCOMPARE(archive.mid(21), expected);
+    }
+}
+
+void TestSend::unwritableArchiveStopsBeforeSending() {
+    // A folder where the archive file should be: it cannot be appended to.
+    m_folder->makeFolder("System/SentMessages.txt");
+    Form1->SaveMsgs1->setDownState(true);
+    send();
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(m_answerer->seen[0].startsWith("error:"));
+    QVERIFY(!m_folder->exists("sendmessage.txt"));
+    QVERIFY(!m_folder->exists("fake-record"));
+    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
 }
 
 QTEST_MAIN(TestSend)

@@ -123,6 +123,12 @@ void TestWrap::wrapLine_data() {
     QTest::newRow("wide_word_cut_between_characters")
         << QStringLiteral("日本語日本語") << 5
         << QStringList{QStringLiteral("日本"), QStringLiteral("語日"), QStringLiteral("本語")};
+    QTest::newRow("soft_hyphen_takes_no_column")
+        << QStringLiteral("ab\u00ADcd ef") << 4
+        << QStringList{QStringLiteral("ab\u00ADcd "), QStringLiteral("ef")};
+    QTest::newRow("precomposed_accents_take_one_column")
+        << QStringLiteral("\u00E9\u00E9\u00E9 \u00E9\u00E9") << 6
+        << QStringList{QStringLiteral("\u00E9\u00E9\u00E9 \u00E9\u00E9")};
     const QString accented = QStringLiteral("e\u0301");
     QTest::newRow("combining_marks_take_no_column")
         << repeated(accented, 10) << 10 << QStringList{repeated(accented, 10)};
@@ -150,7 +156,7 @@ void TestWrap::wrapLine() {
 // every break is needed (the next line's first word would not have fitted).
 void TestWrap::wrapLineKeepsEveryCharacter() {
     QRandomGenerator random(4711);
-    const QString alphabet = QStringLiteral("aaaabbW  \t");
+    const QString alphabet = QStringLiteral("aaaabb\u00E9W  \t");
     for (int round = 0; round < 3000; ++round) {
         const int margin = 1 + random.bounded(20);
         QString line;

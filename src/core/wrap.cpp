@@ -86,20 +86,6 @@ struct Cluster {
     char16_t blank; // u' ', u'\t' or 0
 };
 
-// Lines of Latin text, the usual case, need no cluster segmentation: below U+0300 every
-// UTF-16 unit is one character of its own.
-struct PlainUnits {
-    const QChar* data;
-    qsizetype count;
-    qsizetype size() const { return count; }
-    qsizetype begin(qsizetype i) const { return i; }
-    int columns(qsizetype i) const { return data[i].unicode() == 0xAD ? 0 : 1; }
-    char16_t blank(qsizetype i) const {
-        const char16_t c = data[i].unicode();
-        return (c == u' ' || c == u'\t') ? c : 0;
-    }
-};
-
 struct ClusterUnits {
     const std::vector<Cluster>* clusters;
     qsizetype size() const { return qsizetype(clusters->size()); }
@@ -108,7 +94,7 @@ struct ClusterUnits {
     char16_t blank(qsizetype i) const { return (*clusters)[std::size_t(i)].blank; }
 };
 
-void segment(const QString& line, std::vector<Cluster>& clusters) {
+void segment(QStringView line, std::vector<Cluster>& clusters) {
     clusters.clear();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
     qsizetype begin = 0;
@@ -134,15 +120,17 @@ void segment(const QString& line, std::vector<Cluster>& clusters) {
     }
 }
 
+// Greedy, as a text area lays out a paragraph: pushes the offset where each further line
+// begins.
 template <class Units>
-void wrapUnits(const QString& line, const Units& units, int margin, QStringList& out) {
+void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
     const qsizetype n = units.size();
     qsizetype lineStart = 0; // where the current output line begins in the text
     qsizetype col = 0;       // column reached on the current output line
     qsizetype i = 0;
-    auto emitUpTo = [&](qsizetype end) {
-        out.append(line.mid(lineStart, end - lineStart));
-        lineStart = end;
+    auto breakAt = [&](qsizetype offset) {
+        breaks.push_back(offset);
+        lineStart = offset;
         col = 0;
     };
     while (i < n) {
@@ -162,7 +150,7 @@ void wrapUnits(const QString& line, const Units& units, int margin, QStringList&
             continue;
         }
         if (units.begin(i) > lineStart) {
-            emitUpTo(units.begin(i));
+            breakAt(units.begin(i));
             if (width <= margin) {
                 col = width;
                 i = j;
@@ -173,38 +161,112 @@ void wrapUnits(const QString& line, const Units& units, int margin, QStringList&
         for (; i < j; ++i) {
             const int c = units.columns(i);
             if (col + c > margin && units.begin(i) > lineStart)
-                emitUpTo(units.begin(i));
+                breakAt(units.begin(i));
             col += c;
         }
     }
-    out.append(line.mid(lineStart));
 }
 
-bool needsClusters(const QString& line) {
-    for (const QChar c : line)
-        if (c.unicode() >= 0x300)
-            return true;
-    return false;
-}
-
-void appendWrapped(const QString& line, int margin, QStringList& out,
-                   std::vector<Cluster>& scratch) {
-    if (line.isEmpty()) {
-        out.append(line);
-    } else if (!needsClusters(line)) {
-        wrapUnits(line, PlainUnits{line.constData(), line.size()}, margin, out);
-    } else {
-        segment(line, scratch);
-        wrapUnits(line, ClusterUnits{&scratch}, margin, out);
+// The same greedy wrap for Latin text, the usual case: below U+0300 every UTF-16 unit is
+// a character of its own and takes one column (the soft hyphen none), so no segmentation
+// is needed. Returns false, having done nothing useful, at the first unit that needs it.
+bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
+    const char16_t* p = line.utf16();
+    const qsizetype n = line.size();
+    qsizetype lineStart = 0;
+    qsizetype col = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const char16_t c = p[i];
+        if (c == u' ' || c == u'\t') {
+            col = c == u'\t' ? (col / kTabWidth + 1) * kTabWidth : col + 1;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        qsizetype softHyphens = 0;
+        for (; j < n; ++j) {
+            const char16_t w = p[j];
+            // One unsigned comparison lets the common letters through.
+            if (char16_t(w - 0x21) < char16_t(0xAD - 0x21))
+                continue;
+            if (w == u' ' || w == u'\t')
+                break;
+            if (w >= 0x300)
+                return false;
+            softHyphens += w == 0xAD;
+        }
+        const qsizetype width = j - i - softHyphens;
+        if (col + width <= margin) {
+            col += width;
+            i = j;
+            continue;
+        }
+        if (i > lineStart) {
+            breaks.push_back(i);
+            lineStart = i;
+            col = 0;
+            if (width <= margin) {
+                col = width;
+                i = j;
+                continue;
+            }
+        }
+        for (; i < j; ++i) {
+            const int cw = p[i] == 0xAD ? 0 : 1;
+            if (col + cw > margin && i > lineStart) {
+                breaks.push_back(i);
+                lineStart = i;
+                col = 0;
+            }
+            col += cw;
+        }
     }
+    return true;
+}
+
+struct WrapScratch {
+    std::vector<Cluster> clusters;
+    std::vector<qsizetype> breaks;
+};
+
+void computeBreaks(QStringView line, int margin, WrapScratch& scratch) {
+    scratch.breaks.clear();
+    if (line.isEmpty())
+        return;
+    if (plainBreaks(line, margin, scratch.breaks))
+        return;
+    scratch.breaks.clear();
+    segment(line, scratch.clusters);
+    wrapUnits(ClusterUnits{&scratch.clusters}, margin, scratch.breaks);
+}
+
+void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratch& scratch) {
+    computeBreaks(line, margin, scratch);
+    if (scratch.breaks.empty()) {
+        out.append(line); // shares the text, no copy
+        return;
+    }
+    qsizetype from = 0;
+    for (const qsizetype to : scratch.breaks) {
+        out.append(line.mid(from, to - from));
+        from = to;
+    }
+    out.append(line.mid(from));
 }
 
 } // namespace
 
+void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
+    WrapScratch scratch;
+    scratch.breaks.swap(breaks);
+    computeBreaks(line, qMax(margin, 1), scratch);
+    breaks.swap(scratch.breaks);
+}
+
 QStringList wrapLine(const QString& line, int margin) {
-    Q_ASSERT(margin >= 1);
     QStringList out;
-    std::vector<Cluster> scratch;
+    WrapScratch scratch;
     appendWrapped(line, qMax(margin, 1), out, scratch);
     return out;
 }
@@ -233,25 +295,36 @@ bool opensToken(const Entry& e) {
     return e.startsLt && !e.endsGt;
 }
 
+// Trimmed bounds of a line and what they begin and end with.
+Entry entryOf(const QString& line, qsizetype k) {
+    qsizetype a = 0;
+    qsizetype b = line.size();
+    while (a < b && line.at(a).unicode() <= 32)
+        ++a;
+    while (b > a && line.at(b - 1).unicode() <= 32)
+        --b;
+    return {k, k, a, b, b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
+}
+
 } // namespace
 
 QStringList joinSplitTokens(const QStringList& lines) {
+    // Joins start only at a pair of adjacent lines as given; most messages have none.
+    qsizetype firstPair = -1;
+    for (qsizetype k = 0; k + 1 < lines.size() && firstPair < 0; ++k)
+        if (opensToken(entryOf(lines.at(k), k)) && entryOf(lines.at(k + 1), k + 1).endsGt)
+            firstPair = k;
+    if (firstPair < 0)
+        return lines;
+
     std::vector<Piece> pieces;
     pieces.reserve(std::size_t(lines.size()));
     std::vector<Entry> stack;
     stack.reserve(std::size_t(lines.size()));
-    bool joined = false;
 
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        const QString& line = lines.at(k);
-        qsizetype a = 0;
-        qsizetype b = line.size();
-        while (a < b && line.at(a).unicode() <= 32)
-            ++a;
-        while (b > a && line.at(b - 1).unicode() <= 32)
-            --b;
-        pieces.push_back({k, 0, line.size(), -1});
-        Entry right{k, k, a, b, b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
+        pieces.push_back({k, 0, lines.at(k).size(), -1});
+        Entry right = entryOf(lines.at(k), k);
         // Only the top line can pair with the next one: no earlier pair is joinable, and a
         // join leaves the lines before it unchanged except that the joined line now ends
         // with ">", which can make the line before it joinable — so look back again.
@@ -265,12 +338,9 @@ QStringList joinSplitTokens(const QStringList& lines) {
             left.endsGt = true;
             right = left;
             stack.pop_back();
-            joined = true;
         }
         stack.push_back(right);
     }
-    if (!joined)
-        return lines;
 
     QStringList result;
     result.reserve(qsizetype(stack.size()));
@@ -310,7 +380,8 @@ QStringList wrapMessageLines(const QStringList& lines, int margin) {
         }
     }
     QStringList wrapped = headers;
-    std::vector<Cluster> scratch;
+    wrapped.reserve(lines.size() + lines.size() / 2);
+    WrapScratch scratch;
     for (const qsizetype o : others)
         appendWrapped(lines.at(o), margin, wrapped, scratch);
     for (; k < lines.size(); ++k)

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 // Wrapping the outgoing copy of a message at a margin of character columns, with the result
 // a word-wrapping text area of that many columns gives.
@@ -25,6 +28,10 @@ int codePointColumns(char32_t codePoint);
 // A word wider than the margin is cut after margin columns. An empty line stays one empty
 // line. Joining the result gives the line back unchanged.
 QStringList wrapLine(const QString& line, int margin);
+
+// The same wrap as offsets: fills breaks with the offset at which each further line begins
+// (empty when the line stays whole). Reuses the vector's storage.
+void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks);
 
 // Joins an angle-bracket token that the wrap split: repeatedly, the first line whose trimmed
 // text begins with "<" and does not end with ">", followed by a line whose trimmed text ends

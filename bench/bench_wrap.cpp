@@ -61,11 +61,11 @@ void BM_WrapBody10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_WrapBody10MB)->Unit(benchmark::kMillisecond);
 
-// Independent links cut in two, with a line of text between them.
+// Independent links cut in two by the wrap, with a line of text between them.
 void BM_JoinSplitTokens(benchmark::State& state) {
     QStringList lines;
     for (int64_t i = 0; i < state.range(0); ++i) {
-        lines << QStringLiteral("see <https://example.org/a/long/path/") + QString::number(i)
+        lines << QStringLiteral("<https://example.org/a/long/path/") + QString::number(i)
               << QStringLiteral("/index.html>") << QStringLiteral("and some more text");
     }
     for (auto _ : state)

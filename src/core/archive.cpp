@@ -157,14 +157,9 @@ void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass) {
         throwFileError(QStringLiteral("open"), path, file.errorString());
 
     const qint64 passBytes = 3 * size;
-    constexpr qint64 kChunkTriples = 1 << 20;
-    QByteArray chunk;
-    chunk.resize(3 * qMin(size, kChunkTriples));
-    for (qsizetype i = 0; i < chunk.size(); i += 3) {
-        chunk[i] = char(0xFF);
-        chunk[i + 1] = '\r';
-        chunk[i + 2] = '\n';
-    }
+    // A chunk small enough to stay in the processor's cache while the kernel copies it.
+    constexpr qint64 kChunkTriples = 1 << 16;
+    QByteArray chunk = QByteArray("\xFF\r\n").repeated(qMin(size, kChunkTriples));
     for (int pass = 1; pass <= kScrubPasses; ++pass) {
         if (!file.seek(0))
             throwFileError(QStringLiteral("write"), path, file.errorString());

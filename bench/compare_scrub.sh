@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Scrubbing a 10 MB file: the client's scrub (seven passes of three bytes per byte, each
+# synced to the disk, then truncated) beside shred -n 7 on a copy of the same file.
+set -euo pipefail
+bin="${PELM_BENCH_BIN:-build-bench/bench}"
+dir=$(mktemp -d "${PELM_BENCH_TMP:-${TMPDIR:-/tmp}}/scrub.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+"$bin/bench_archive" --write "$dir/source.txt" 10
+best() { # best wall time of 3 runs on a fresh copy each, in ms
+    local best=999999
+    for _ in 1 2 3; do
+        cp "$dir/source.txt" "$dir/victim.txt"
+        sync
+        local s e
+        s=$(date +%s%N)
+        "$@" "$dir/victim.txt"
+        e=$(date +%s%N)
+        local ms=$(((e - s) / 1000000))
+        ((ms < best)) && best=$ms
+    done
+    echo "$best"
+}
+shred_ms=$(best shred -n 7)
+scrub_ms=$(best "$bin/bench_archive" --scrub)
+echo "file system: $(df -T "$dir" | awk 'NR==2 {print $2}')"
+echo "shred -n 7  (10 MB, best of 3): ${shred_ms} ms"
+echo "client scrub (10 MB, best of 3): ${scrub_ms} ms  (writes 3 bytes per byte: 210 MB)"

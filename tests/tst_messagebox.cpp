@@ -2,6 +2,7 @@
 // captions, the window-system close, centring and dragging.
 
 #include "app/tform1.h"
+#include "core/errors.h"
 #include "dialogs/messagebox.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
@@ -119,6 +120,7 @@ private slots:
     void centredOverMainWindow_data();
     void centredOverMainWindow();
     void dragByInnerPanelOnly();
+    void askWithoutBoxIsAClearFailure();
 };
 
 void TestMessageBox::init() {
@@ -410,6 +412,13 @@ void TestMessageBox::dragByInnerPanelOnly() {
     });
     QCOMPARE(afterDrag, before + QPoint(40, 25));
     QCOMPARE(afterLabelPress, afterDrag);
+}
+
+void TestMessageBox::askWithoutBoxIsAClearFailure() {
+    delete MsgBxDlg1;
+    MsgBxDlg1 = nullptr;
+    QVERIFY_THROWS_EXCEPTION(core::Failure, askMessageBox(QStringLiteral("OK"), QString(), 1,
+                                                          QStringLiteral("C*Nobody sees this")));
 }
 
 QTEST_MAIN(TestMessageBox)

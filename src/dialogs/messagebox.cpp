@@ -1,6 +1,7 @@
 #include "dialogs/messagebox.h"
 
 #include "app/tform1.h"
+#include "core/errors.h"
 #include "widgets/styledbutton.h"
 
 #include <QCheckBox>
@@ -488,6 +489,8 @@ bool TMsgBxDlg1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int askMessageBox(const QString& first, const QString& second, int mode, const QString& text) {
+    if (!MsgBxDlg1)
+        throw core::Failure(QStringLiteral("The message box is not available to show: ") + text);
     QString answer;
     MsgBxDlg1->ButtonParams(first, second);
     MsgBxDlg1->CentralMessagesRtn(answer, mode, text);

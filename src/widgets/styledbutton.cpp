@@ -64,6 +64,13 @@ void StyledButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(currentBorder(), 1.0));
     painter.drawPath(outline);
 
+    if (hasFocus()) {
+        // Keyboard users see where the focus is.
+        painter.setPen(QPen(m_look.text, 1.0, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(face.adjusted(2.0, 2.0, -2.0, -2.0), radius / 2, radius / 2);
+    }
+
     const QRect inner = rect().adjusted(2, 1, -2, -1);
     const QPixmap picture = m_pictures.value(text());
     if (!picture.isNull()) {

@@ -1,0 +1,494 @@
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "core/errors.h"
+#include "core/programfolder.h"
+#include "core/tunnel.h"
+#include "core/tunnelprocess.h"
+
+#include "support/processes.h"
+#include "support/socks4aserver.h"
+#include "support/testsupport.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+// Tor tunnels: socat's arguments and the checks before them, the socat program, the port,
+// and real socat processes that end with the client and leave everything else alone.
+class TestTunnel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void socatAddressesAndRecord();
+    void checkTunnelTarget_data();
+    void checkTunnelTarget();
+    void portFrom1001To4999();
+    void findSocat();
+    void argumentsReachTheProgramUnread();
+    void stopAllEndsTunnelsAndTheirChildren();
+    void tunnelEndsWhenTheClientIsKilled();
+
+    void startTorTunnelCarriesThroughSocks4a();
+    void everyStartAddsATunnelUntilStopped();
+    void refusedSettingsChangeNothing_data();
+    void refusedSettingsChangeNothing();
+    void missingSocatFailsAfterTheRecord();
+    void bundledSocatPreferred();
+
+private:
+    void startWindow();
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+    std::unique_ptr<Socks4aServer> m_socks;
+    QList<QProcess*> m_outside;
+};
+
+namespace {
+
+const QByteArray baseConfig = "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                              "SMTPRelay=mail.example.org\r\nSMTPPort=25\r\n";
+
+quint16 freePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// Connects once the port listens (socat needs a moment to start).
+bool connectWhenListening(QTcpSocket& socket, quint16 port) {
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(500))
+            return true;
+        socket.abort();
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+core::TunnelTarget targetThrough(quint16 socksPort) {
+    return {QStringLiteral("127.0.0.1"), QString::number(socksPort),
+            QStringLiteral("relay.example.org"), QStringLiteral("25")};
+}
+
+// The marker of this test's tunnels: every socat started here names the test's SOCKS port.
+QString marker(quint16 socksPort) {
+    return QStringLiteral("socksport=%1").arg(socksPort);
+}
+
+class PathOverride {
+public:
+    explicit PathOverride(const QString& path) : m_old(qgetenv("PATH")) {
+        qputenv("PATH", path.toLocal8Bit());
+    }
+    ~PathOverride() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+} // namespace
+
+void TestTunnel::init() {
+    m_socks = std::make_unique<Socks4aServer>();
+    QVERIFY(m_socks->listen());
+}
+
+void TestTunnel::cleanup() {
+    if (Form1)
+        destroyWindows();
+    m_answerer.reset();
+    m_folder.reset();
+    QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+    for (QProcess* process : std::as_const(m_outside)) {
+        process->kill();
+        process->waitForFinished();
+        delete process;
+    }
+    m_outside.clear();
+    m_socks.reset();
+}
+
+void TestTunnel::startWindow() {
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write(QStringLiteral("pelm.cfg"), baseConfig);
+    m_answerer = std::make_unique<ModalAnswerer>();
+    createWindows();
+    const QSignalBlocker quiet(Form1->RelayCB1);
+    Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
+    Form1->TorPort1->setText(QString::number(m_socks->port()));
+}
+
+void TestTunnel::socatAddressesAndRecord() {
+    const core::TunnelTarget target{"127.0.0.1", "9050", "relay.example.org", "25"};
+    const QStringList addresses = core::socatAddresses(2345, target);
+    QCOMPARE(addresses, (QStringList{"TCP-LISTEN:2345,fork",
+                                     "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050"}));
+    QCOMPARE(core::tunnelRecordLine("/opt/pelm/socat/socat", addresses),
+             QStringLiteral("/opt/pelm/socat/socat TCP-LISTEN:2345,fork "
+                            "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050"));
+}
+
+void TestTunnel::checkTunnelTarget_data() {
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QString>("socksAddress");
+    QTest::addColumn<QString>("torPort");
+    QTest::addColumn<QString>("problem"); // empty: accepted
+    QTest::addColumn<QString>("socks4a"); // the second address for port 2345 when accepted
+
+    const QString badRelay = QStringLiteral("C*Relay '%1' is not a valid host:port!  No Tor "
+                                            "tunnel started.");
+    const QString badAddress = QStringLiteral("C*Tor address '%1' is not a valid host or "
+                                              "address!  No Tor tunnel started.");
+    const QString badPort = QStringLiteral("C*Tor port '%1' is not a valid port number!  No Tor "
+                                           "tunnel started.");
+    auto accepted = [](const char* name, const QString& relay, const QString& address,
+                       const QString& port, const QString& socks4a) {
+        QTest::newRow(name) << relay << address << port << QString() << socks4a;
+    };
+    auto refused = [](const char* name, const QString& relay, const QString& address,
+                      const QString& port, const QString& problem) {
+        QTest::newRow(name) << relay << address << port << problem << QString();
+    };
+    accepted("host name", "relay.example.org:25", "127.0.0.1", "9050",
+             "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050");
+    accepted("onion host, highest port", "abcdefghij234567.onion:65535", "localhost", "1",
+             "SOCKS4A:localhost:abcdefghij234567.onion:65535,socksport=1");
+    accepted("blanks around host and port dropped", " relay.example.org : 25 ", "127.0.0.1 ",
+             " 9050", "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050");
+    accepted("IPv6 relay and server in brackets", "[2001:db8::1]:25", "[::1]", "9150",
+             "SOCKS4A:[::1]:[2001:db8::1]:25,socksport=9150");
+    accepted("hyphen and digits", "mx-1.example-2.net:587", "10.0.0.1", "9050",
+             "SOCKS4A:10.0.0.1:mx-1.example-2.net:587,socksport=9050");
+
+    refused("relay adds an option", "relay.example.org:25,exec:/bin/sh", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:25,exec:/bin/sh"));
+    refused("relay adds a second address", "relay.example.org:25!!exec:id", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:25!!exec:id"));
+    refused("option in the host", "relay,fork:25", "127.0.0.1", "9050",
+            badRelay.arg("relay,fork:25"));
+    refused("blank inside the host", "relay example.org:25", "127.0.0.1", "9050",
+            badRelay.arg("relay example.org:25"));
+    refused("blank inside the port", "relay.example.org:2 5", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:2 5"));
+    refused("empty host", ":25", "127.0.0.1", "9050", badRelay.arg(":25"));
+    refused("empty port", "relay.example.org:", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:"));
+    refused("no colon", "relay.example.org", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org"));
+    refused("two colons", "relay.example.org:25:26", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:25:26"));
+    refused("port 0", "relay.example.org:0", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:0"));
+    refused("port 65536", "relay.example.org:65536", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:65536"));
+    refused("signed port", "relay.example.org:+25", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:+25"));
+    refused("hexadecimal port", "relay.example.org:0x19", "127.0.0.1", "9050",
+            badRelay.arg("relay.example.org:0x19"));
+    refused("underscore", "relay_1.example.org:25", "127.0.0.1", "9050",
+            badRelay.arg("relay_1.example.org:25"));
+    refused("letters beyond ASCII", QStringLiteral("r\u00E9lay.example.org:25"), "127.0.0.1",
+            "9050", badRelay.arg(QStringLiteral("r\u00E9lay.example.org:25")));
+    refused("unclosed IPv6 bracket", "[2001:db8::1:25", "127.0.0.1", "9050",
+            badRelay.arg("[2001:db8::1:25"));
+    refused("IPv6 without brackets", "2001:db8::1:25", "127.0.0.1", "9050",
+            badRelay.arg("2001:db8::1:25"));
+    refused("long relay shown shortened", QString(60, u'x') + ":25,x", "127.0.0.1", "9050",
+            badRelay.arg(QString(40, u'x') + "..."));
+    refused("line break shown visibly", "relay\n.example.org:25", "127.0.0.1", "9050",
+            badRelay.arg("relay?.example.org:25"));
+
+    refused("address adds an option", "relay.example.org:25", "127.0.0.1,fork", "9050",
+            badAddress.arg("127.0.0.1,fork"));
+    refused("address adds a second address", "relay.example.org:25", "127.0.0.1!!exec:id", "9050",
+            badAddress.arg("127.0.0.1!!exec:id"));
+    refused("address with a port", "relay.example.org:25", "127.0.0.1:9050", "9050",
+            badAddress.arg("127.0.0.1:9050"));
+    refused("empty address", "relay.example.org:25", "", "9050", badAddress.arg(""));
+
+    refused("Tor port adds an option", "relay.example.org:25", "127.0.0.1", "9050,exec:id",
+            badPort.arg("9050,exec:id"));
+    refused("Tor port 0", "relay.example.org:25", "127.0.0.1", "0", badPort.arg("0"));
+    refused("Tor port 65536", "relay.example.org:25", "127.0.0.1", "65536", badPort.arg("65536"));
+    refused("empty Tor port", "relay.example.org:25", "127.0.0.1", "", badPort.arg(""));
+}
+
+void TestTunnel::checkTunnelTarget() {
+    QFETCH(QString, relay);
+    QFETCH(QString, socksAddress);
+    QFETCH(QString, torPort);
+    QFETCH(QString, problem);
+    QFETCH(QString, socks4a);
+    core::TunnelTarget target;
+    QCOMPARE(core::checkTunnelTarget(socksAddress, relay, torPort, target), problem);
+    if (problem.isEmpty())
+        QCOMPARE(core::socatAddresses(2345, target).value(1), socks4a);
+}
+
+void TestTunnel::portFrom1001To4999() {
+    QRandomGenerator generator(12345);
+    int lowest = 100000;
+    int highest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const int port = core::pickTunnelPort(generator);
+        lowest = qMin(lowest, port);
+        highest = qMax(highest, port);
+    }
+    QCOMPARE(lowest, 1001);
+    QCOMPARE(highest, 4999);
+}
+
+void TestTunnel::findSocat() {
+    ProgramFolder folder;
+    const QString system = QStandardPaths::findExecutable(QStringLiteral("socat"));
+    QVERIFY2(!system.isEmpty(), "socat must be installed (scripts/bootstrap)");
+    QCOMPARE(core::findSocat(), system);
+
+    folder.makeFolder(QStringLiteral("socat"));
+    QVERIFY(QFile::copy(system, core::bundledSocatPath()));
+    QCOMPARE(core::bundledSocatPath(), folder.file(QStringLiteral("socat/socat")));
+    QCOMPARE(core::findSocat(), core::bundledSocatPath());
+
+    QTemporaryDir emptyPath;
+    const PathOverride path(emptyPath.path());
+    QCOMPARE(core::findSocat(), core::bundledSocatPath());
+    QVERIFY(QFile::remove(core::bundledSocatPath()));
+    QCOMPARE(core::findSocat(), QString());
+}
+
+// Blanks, quotes and shell syntax in the arguments arrive as they are and run nothing.
+void TestTunnel::argumentsReachTheProgramUnread() {
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("args.txt"));
+    const QStringList tricky{"a b", "$(touch pwned)", "`touch pwned`;x", "*", "'\"", "-c"};
+    core::TunnelSet tunnels;
+    tunnels.start(QStringLiteral("/bin/sh"),
+                  QStringList{"-c", "printf '%s\\n' \"$@\" > \"$0\"", output} + tricky);
+    QTRY_COMPARE(QFile(output).size(), qint64(tricky.join(u'\n').size() + 1));
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), tricky.join(u'\n') + u'\n');
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+}
+
+void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
+    // A socat the client did not start: it must survive.
+    auto* outside = new QProcess;
+    m_outside.append(outside);
+    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                   {QStringLiteral("TCP-LISTEN:%1").arg(freePort()), QStringLiteral("STDOUT")});
+    QVERIFY(outside->waitForStarted());
+
+    const quint16 port = freePort();
+    core::TunnelSet tunnels;
+    tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())));
+    QCOMPARE(tunnels.groupIds().size(), 1);
+    const qint64 group = tunnels.groupIds().constFirst();
+    QVERIFY(group != qint64(::getpgrp()));
+
+    // A connection makes socat fork a child for it.
+    QTcpSocket socket;
+    QVERIFY(connectWhenListening(socket, port));
+    QTRY_COMPARE(m_socks->requests().size(), 1);
+    QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
+
+    tunnels.stopAll();
+    QVERIFY(tunnels.groupIds().isEmpty());
+    QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
+    QCOMPARE(outside->state(), QProcess::Running);
+    QVERIFY(isAlive(outside->processId()));
+}
+
+void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
+    auto* outside = new QProcess;
+    m_outside.append(outside);
+    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                   {QStringLiteral("TCP-LISTEN:%1").arg(freePort()), QStringLiteral("STDOUT")});
+    QVERIFY(outside->waitForStarted());
+
+    const quint16 port = freePort();
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QStringLiteral(PELM_TUNNEL_CLIENT),
+                 {QString::number(port), QString::number(m_socks->port())});
+    QVERIFY(client.waitForStarted());
+    QTRY_VERIFY(client.canReadLine());
+    const QByteArray line = client.readLine().trimmed();
+    QVERIFY2(line.startsWith("group "), line.constData());
+    const qint64 group = line.mid(6).toLongLong();
+    QVERIFY(group > 0);
+
+    QTcpSocket socket;
+    QVERIFY(connectWhenListening(socket, port));
+    QTRY_COMPARE(m_socks->requests().size(), 1);
+    QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
+
+    ::kill(pid_t(client.processId()), SIGKILL);
+    QVERIFY(client.waitForFinished());
+    QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
+    QCOMPARE(outside->state(), QProcess::Running);
+}
+
+// The tunnel the window starts asks the SOCKS4A server for exactly the chosen relay and
+// carries the bytes both ways.
+void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
+    startWindow();
+    m_socks->setGreeting("220 relay.example.org ready\r\n");
+    QTcpSocket socket;
+    int port = 0;
+    // A random port may be taken on a busy machine: then the next start gets another.
+    for (int attempt = 0; attempt < 3 && socket.state() != QAbstractSocket::ConnectedState;
+         ++attempt) {
+        Form1->StartTorTunnel();
+        port = Form1->SocatPort1->text().toInt();
+        QVERIFY(port >= 1001 && port <= 4999);
+        connectWhenListening(socket, quint16(port));
+    }
+    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+
+    QTRY_COMPARE(m_socks->requests().size(), 1);
+    const Socks4aServer::Request request = m_socks->requests().constFirst();
+    QCOMPARE(request.version, quint8(4));
+    QCOMPARE(request.command, quint8(1));
+    QCOMPARE(request.port, quint16(2525));
+    QCOMPARE(request.host, QByteArray("relay.example.org"));
+
+    socket.write("EHLO client\r\n");
+    QTRY_COMPARE(m_socks->received(), QByteArray("EHLO client\r\n"));
+    QTRY_VERIFY(socket.canReadLine());
+    QCOMPARE(socket.readLine(), QByteArray("220 relay.example.org ready\r\n"));
+
+    const QString portText = QString::number(port);
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")),
+             QByteArray(baseConfig).replace("SMTPPort=25", "SMTPPort=" + portText.toUtf8()));
+    const QString line = QStandardPaths::findExecutable(QStringLiteral("socat")) +
+                         QStringLiteral(" TCP-LISTEN:%1,fork SOCKS4A:127.0.0.1:relay.example.org:"
+                                        "2525,socksport=%2")
+                             .arg(portText)
+                             .arg(m_socks->port());
+    QCOMPARE(Form1->Memo4, QStringList{line});
+    QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestTunnel::everyStartAddsATunnelUntilStopped() {
+    startWindow();
+    Form1->StartTorTunnel();
+    Form1->StartTorTunnel();
+    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(2));
+    QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
+                .contains("SMTPPort=" + Form1->SocatPort1->text().toUtf8() + "\r\n"));
+    Form1->StopTorTunnels();
+    QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+    // Ending the window ends what a later start adds.
+    Form1->StartTorTunnel();
+    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
+    destroyWindows();
+    QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+}
+
+void TestTunnel::refusedSettingsChangeNothing_data() {
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QString>("socksAddress");
+    QTest::addColumn<QString>("torPort");
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("no relay chosen: no message") << ""
+                                                 << "127.0.0.1"
+                                                 << "" << QStringList{};
+    QTest::newRow("blank relay: no message") << "  "
+                                             << "127.0.0.1"
+                                             << "" << QStringList{};
+    QTest::newRow("relay with an option")
+        << "relay.example.org:25,exec:id"
+        << "127.0.0.1"
+        << ""
+        << QStringList{"box:Relay 'relay.example.org:25,exec:id' is not a valid host:port!  No "
+                       "Tor tunnel started."};
+    QTest::newRow("address with a second address")
+        << "relay.example.org:25"
+        << "127.0.0.1!!exec:id"
+        << ""
+        << QStringList{"box:Tor address '127.0.0.1!!exec:id' is not a valid host or address!  "
+                       "No Tor tunnel started."};
+    QTest::newRow("Tor port 0") << "relay.example.org:25"
+                                << "127.0.0.1"
+                                << "0"
+                                << QStringList{"box:Tor port '0' is not a valid port number!  "
+                                               "No Tor tunnel started."};
+}
+
+void TestTunnel::refusedSettingsChangeNothing() {
+    QFETCH(QString, relay);
+    QFETCH(QString, socksAddress);
+    QFETCH(QString, torPort);
+    QFETCH(QStringList, seen);
+    startWindow();
+    {
+        const QSignalBlocker quiet(Form1->RelayCB1);
+        Form1->RelayCB1->setEditText(relay);
+    }
+    Form1->SocatIP1->setText(socksAddress);
+    if (!torPort.isEmpty())
+        Form1->TorPort1->setText(torPort);
+    for (int i = 0; i < seen.size(); ++i)
+        m_answerer->queue(1);
+    Form1->StartTorTunnel();
+    QCOMPARE(m_answerer->seen, seen);
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
+    QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
+    QCOMPARE(Form1->SocatPort1->text(), QStringLiteral("4343"));
+    QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+}
+
+void TestTunnel::missingSocatFailsAfterTheRecord() {
+    startWindow();
+    QTemporaryDir emptyPath;
+    const PathOverride path(emptyPath.path());
+    try {
+        Form1->StartTorTunnel();
+        QFAIL("no failure");
+    } catch (const core::Failure& failure) {
+        QVERIFY2(failure.message().contains(core::bundledSocatPath()),
+                 qPrintable(failure.message()));
+    }
+    const QByteArray port = Form1->SocatPort1->text().toUtf8();
+    QVERIFY(m_folder->read(QStringLiteral("pelm.cfg")).contains("SMTPPort=" + port + "\r\n"));
+    QVERIFY(m_folder->read(QStringLiteral("socat.txt"))
+                .startsWith((core::bundledSocatPath() + " TCP-LISTEN:").toUtf8() + port));
+}
+
+void TestTunnel::bundledSocatPreferred() {
+    startWindow();
+    m_folder->makeFolder(QStringLiteral("socat"));
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                        m_folder->file(QStringLiteral("socat/socat"))));
+    Form1->StartTorTunnel();
+    const QString bundled = m_folder->file(QStringLiteral("socat/socat"));
+    QVERIFY(m_folder->read(QStringLiteral("socat.txt")).startsWith((bundled + u' ').toUtf8()));
+    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
+    const qint64 pid = livingSocatsWith(marker(m_socks->port())).constFirst();
+    QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), bundled);
+}
+
+QTEST_MAIN(TestTunnel)
+#include "tst_tunnel.moc"

@@ -1,0 +1,312 @@
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include "support/processes.h"
+#include "support/socks4aserver.h"
+#include "support/testsupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTest>
+#include <QTimer>
+
+// The send mode switches: the keys each leaves in "pelm.cfg", how they exclude each other,
+// the outfile switch's menu item with its warning, dummy traffic and saving sent posts.
+class TestModes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void switchesLeaveKeys_data();
+    void switchesLeaveKeys();
+    void hidingOutfileSwitchWhileOff();
+    void hidingOutfileSwitchWhileOnWarnsAndTurnsItOff();
+    void dummyTrafficOnlyToggles();
+    void saveMsgsFlips_data();
+    void saveMsgsFlips();
+    void missingConfigStopsTheHandler_data();
+    void missingConfigStopsTheHandler();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+    std::unique_ptr<Socks4aServer> m_socks;
+};
+
+namespace {
+
+const QByteArray baseConfig = "# remailer settings: SendMail=false keeps mail in the pool\r\n"
+                              "Outfile=false\r\nPooldir=pool\r\nSendMail = true\r\n"
+                              "SMTPRelay=mail.example.org\r\nSMTPPort=25\r\n";
+
+// The values of the five keys as the file holds them now.
+QStringList keys(const QByteArray& config) {
+    QStringList values(5);
+    const QStringList names{"Outfile", "Pooldir", "SendMail", "SMTPRelay", "SMTPPort"};
+    for (const QByteArray& line : config.split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(u'\r');
+        const qsizetype equals = text.indexOf(u'=');
+        const qsizetype index = names.indexOf(text.left(equals));
+        if (equals > 0 && index >= 0 && values[index].isNull())
+            values[index] = text.mid(equals + 1);
+    }
+    return values;
+}
+
+QString look(const QLabel* label) {
+    const QColor colour = label->palette().color(QPalette::WindowText);
+    const QFont font = label->font();
+    if (colour == QColor(0x00, 0x00, 0x80) && font.bold() && !font.italic())
+        return QStringLiteral("on");
+    if (colour == QColor(0x80, 0x80, 0x80) && font.bold() && font.italic())
+        return QStringLiteral("off");
+    return QStringLiteral("other");
+}
+
+QString marker(quint16 socksPort) {
+    return QStringLiteral("socksport=%1").arg(socksPort);
+}
+
+void setRelay(const QString& relay) {
+    const QSignalBlocker quiet(Form1->RelayCB1);
+    Form1->RelayCB1->setEditText(relay);
+}
+
+// Records the text of the warning banner each time it shows (the window is never shown in
+// these tests, so the banner gets no show event: it is watched from a timer, which runs
+// while the warning waits).
+class WarningWatch : public QObject {
+public:
+    explicit WarningWatch(QWidget* panel) : m_panel(panel) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const bool showing = !m_panel->isHidden();
+            if (showing && !m_showing)
+                shown.append(Form1->WarningLabel1->text());
+            m_showing = showing;
+        });
+        m_timer.start(1);
+    }
+    QStringList shown;
+
+private:
+    QWidget* m_panel;
+    QTimer m_timer;
+    bool m_showing = false;
+};
+
+} // namespace
+
+void TestModes::init() {
+    TForm1::warningDurationMs = 50;
+    m_socks = std::make_unique<Socks4aServer>();
+    QVERIFY(m_socks->listen());
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write(QStringLiteral("pelm.cfg"), baseConfig);
+    m_answerer = std::make_unique<ModalAnswerer>();
+    createWindows();
+    // Tunnels lead to the test's own SOCKS server, so they reach nothing outside.
+    Form1->TorPort1->setText(QString::number(m_socks->port()));
+}
+
+void TestModes::cleanup() {
+    destroyWindows();
+    QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+    m_answerer.reset();
+    m_folder.reset();
+    m_socks.reset();
+    TForm1::warningDurationMs = 3000;
+}
+
+void TestModes::switchesLeaveKeys_data() {
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("expected"); // "<tunnel>": the tunnel's local port
+    QTest::addColumn<bool>("torOn");
+    QTest::addColumn<bool>("outfileOn");
+    QTest::addColumn<int>("tunnels");
+    const QString relay = QStringLiteral("relay.example.org:2525");
+    const QStringList tor{"tor"};
+    QTest::newRow("Tor on") << relay << tor
+                            << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"}
+                            << true << false << 1;
+    QTest::newRow("Tor on, off: direct to the relay, tunnel kept")
+        << relay << QStringList{"tor", "tor"}
+        << QStringList{"false", "pool", "true", "relay.example.org", "2525"} << false << false << 1;
+    QTest::newRow("Tor off: padded relay trimmed")
+        << " relay.example.org : 2525 " << QStringList{"tor", "tor"}
+        << QStringList{"false", "pool", "true", "relay.example.org", "2525"} << false << false << 1;
+    QTest::newRow("Tor on without relay: no tunnel, port kept")
+        << "" << tor << QStringList{"false", "pool", "false", "127.0.0.1", "25"} << true << false
+        << 0;
+    QTest::newRow("Tor on, off without relay: empty relay keys")
+        << "" << QStringList{"tor", "tor"} << QStringList{"false", "pool", "true", "", ""} << false
+        << false << 0;
+    QTest::newRow("outfile on") << relay << QStringList{"outfile"}
+                                << QStringList{"true", "pooltor", "true", "mail.example.org", "25"}
+                                << false << true << 0;
+    QTest::newRow("outfile on, off")
+        << relay << QStringList{"outfile", "outfile"}
+        << QStringList{"false", "pool", "true", "mail.example.org", "25"} << false << false << 0;
+    QTest::newRow("outfile on while Tor on: Tor keys kept")
+        << relay << QStringList{"tor", "outfile"}
+        << QStringList{"true", "pooltor", "false", "127.0.0.1", "<tunnel>"} << false << true << 1;
+    QTest::newRow("outfile off after Tor: still pointing at the tunnel")
+        << relay << QStringList{"tor", "outfile", "outfile"}
+        << QStringList{"false", "pool", "true", "127.0.0.1", "<tunnel>"} << false << false << 1;
+    QTest::newRow("Tor on while outfile on")
+        << relay << QStringList{"outfile", "tor"}
+        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 1;
+    QTest::newRow("Tor on twice: two tunnels")
+        << relay << QStringList{"tor", "tor", "tor"}
+        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 2;
+}
+
+void TestModes::switchesLeaveKeys() {
+    QFETCH(QString, relay);
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, torOn);
+    QFETCH(bool, outfileOn);
+    QFETCH(int, tunnels);
+    setRelay(relay);
+    Form1->OutfileShowCBx1->trigger(); // the outfile switch is hidden until then
+    for (const QString& click : std::as_const(clicks))
+        (click == QLatin1String("tor") ? Form1->UseTOR1 : Form1->OutfileSendTo1)->click();
+
+    expected.replaceInStrings(QStringLiteral("<tunnel>"), Form1->SocatPort1->text());
+    const QByteArray config = m_folder->read(QStringLiteral("pelm.cfg"));
+    QCOMPARE(keys(config), expected);
+    QVERIFY(config.startsWith("# remailer settings: SendMail=false keeps mail in the pool\r\n"));
+    QCOMPARE(Form1->UseTOR1->isChecked(), torOn);
+    QCOMPARE(Form1->OutfileSendTo1->isChecked(), outfileOn);
+    QCOMPARE(look(Form1->UseTorLbl1), torOn ? "on" : "off");
+    QCOMPARE(look(Form1->OutfileLbl1), outfileOn ? "on" : "off");
+    QCOMPARE(!Form1->PortLabel1->isHidden(), torOn);
+    QCOMPARE(!Form1->TorPort1->isHidden(), torOn);
+    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(tunnels));
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestModes::hidingOutfileSwitchWhileOff() {
+    WarningWatch warnings(Form1->WarningPanelL1);
+    Form1->OutfileShowCBx1->trigger();
+    QVERIFY(Form1->OutfileShowCBx1->isChecked());
+    QVERIFY(!Form1->OutfileSendTo1->isHidden());
+    QVERIFY(!Form1->OutfileLbl1->isHidden());
+    Form1->OutfileShowCBx1->trigger();
+    QVERIFY(!Form1->OutfileShowCBx1->isChecked());
+    QVERIFY(Form1->OutfileSendTo1->isHidden());
+    QVERIFY(Form1->OutfileLbl1->isHidden());
+    QCOMPARE(warnings.shown, QStringList());
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
+}
+
+void TestModes::hidingOutfileSwitchWhileOnWarnsAndTurnsItOff() {
+    Form1->OutfileShowCBx1->trigger();
+    Form1->OutfileSendTo1->click();
+    QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))).mid(0, 2),
+             (QStringList{"true", "pooltor"}));
+    WarningWatch warnings(Form1->WarningPanelL1);
+    QElapsedTimer shownFor;
+    shownFor.start();
+    Form1->OutfileShowCBx1->trigger();
+    QVERIFY(shownFor.elapsed() >= TForm1::warningDurationMs);
+    QCOMPARE(warnings.shown, QStringList{"'outfile' has been unchecked!"});
+    QVERIFY(Form1->WarningPanelL1->isHidden());
+    QVERIFY(!Form1->OutfileShowCBx1->isChecked());
+    QVERIFY(!Form1->OutfileSendTo1->isChecked());
+    QVERIFY(Form1->OutfileSendTo1->isHidden());
+    QCOMPARE(look(Form1->OutfileLbl1), "off");
+    QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
+             (QStringList{"false", "pool", "true", "mail.example.org", "25"}));
+}
+
+void TestModes::dummyTrafficOnlyToggles() {
+    Form1->SendDummyMsgs1->trigger();
+    QVERIFY(Form1->SendDummyMsgs1->isChecked());
+    Form1->SendDummyMsgs1->trigger();
+    QVERIFY(!Form1->SendDummyMsgs1->isChecked());
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
+}
+
+void TestModes::saveMsgsFlips_data() {
+    QTest::addColumn<bool>("downBefore");
+    QTest::addColumn<int>("textLength");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("down to up, short text: caret at its end") << true << 20 << "0"
+                                                              << "Post not saved." << 20;
+    QTest::newRow("up to down, long text: caret at 10000") << false << 20000 << "1"
+                                                           << "Post saved." << 10000;
+}
+
+void TestModes::saveMsgsFlips() {
+    QFETCH(bool, downBefore);
+    QFETCH(int, textLength);
+    QFETCH(QString, caption);
+    QFETCH(QString, tip);
+    QFETCH(int, caret);
+    Form1->SaveMsgs1->setDownState(downBefore);
+    Form1->Memo1->setPlainText(QString(textLength, u'x'));
+    Form1->SaveMsgs1->click();
+    QCOMPARE(Form1->SaveMsgs1->isDownState(), !downBefore);
+    QCOMPARE(Form1->SaveMsgs1->text(), caption);
+    QCOMPARE(Form1->SaveMsgs1->toolTip(), tip);
+    QCOMPARE(Form1->Memo1->textCursor().position(), caret);
+}
+
+void TestModes::missingConfigStopsTheHandler_data() {
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("torBefore");
+    QTest::addColumn<bool>("torAfter");
+    QTest::addColumn<bool>("outfileAfter");
+    // Tor switch: its label and port controls have changed; outfile is not reset.
+    QTest::newRow("Tor on") << "tor" << false << true << true;
+    QTest::newRow("Tor off") << "tor" << true << false << true;
+    // Outfile switch: the Tor switch is not reset.
+    QTest::newRow("outfile off") << "outfile" << true << true << false;
+}
+
+void TestModes::missingConfigStopsTheHandler() {
+    QFETCH(QString, click);
+    QFETCH(bool, torBefore);
+    QFETCH(bool, torAfter);
+    QFETCH(bool, outfileAfter);
+    QFile::remove(m_folder->file(QStringLiteral("pelm.cfg")));
+    setRelay(QStringLiteral("relay.example.org:2525"));
+    {
+        const QSignalBlocker quietTor(Form1->UseTOR1);
+        const QSignalBlocker quietOutfile(Form1->OutfileSendTo1);
+        Form1->UseTOR1->setChecked(torBefore);
+        Form1->OutfileSendTo1->setChecked(true);
+        Form1->PortLabel1->setVisible(torBefore);
+    }
+    (click == QLatin1String("tor") ? Form1->UseTOR1 : Form1->OutfileSendTo1)->click();
+
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY2(m_answerer->seen.constFirst().startsWith(QStringLiteral("error:")) &&
+                 m_answerer->seen.constFirst().contains(QStringLiteral("pelm.cfg")),
+             qPrintable(m_answerer->seen.constFirst()));
+    QCOMPARE(Form1->UseTOR1->isChecked(), torAfter);
+    QCOMPARE(Form1->OutfileSendTo1->isChecked(), outfileAfter);
+    QCOMPARE(!Form1->PortLabel1->isHidden(), torAfter);
+    if (click == QLatin1String("tor"))
+        QCOMPARE(look(Form1->UseTorLbl1), torAfter ? "on" : "off");
+    QVERIFY(!m_folder->exists(QStringLiteral("pelm.cfg")));
+    QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
+    QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+}
+
+QTEST_MAIN(TestModes)
+#include "tst_modes.moc"

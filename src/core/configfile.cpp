@@ -6,6 +6,9 @@
 namespace core {
 
 QString removeSpacesAroundEquals(const QString& text) {
+    // Most lines have nothing to remove: share them instead of copying.
+    if (!text.contains(QLatin1String(" =")) && !text.contains(QLatin1String("= ")))
+        return text;
     QString result;
     result.reserve(text.size());
     const qsizetype n = text.size();
@@ -33,7 +36,9 @@ bool isKeyLine(const QString& line, const QString& key) {
     const qsizetype equals = line.indexOf(u'=');
     if (equals < 0)
         return false;
-    return lowerAscii(trimmed(line.left(equals))) == lowerAscii(key);
+    const QString name = trimmed(line.left(equals));
+    // Only a name of the key's length can match: most lines end here.
+    return name.size() == key.size() && lowerAscii(name) == lowerAscii(key);
 }
 
 QStringList withConfigLine(const QStringList& lines, const QString& key, const QString& newLine) {

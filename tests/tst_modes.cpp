@@ -29,6 +29,7 @@ private slots:
 
     void switchesLeaveKeys_data();
     void switchesLeaveKeys();
+    void torOnWithRefusedRelayStillEndsOutfile();
     void hidingOutfileSwitchWhileOff();
     void hidingOutfileSwitchWhileOnWarnsAndTurnsItOff();
     void dummyTrafficOnlyToggles();
@@ -195,6 +196,25 @@ void TestModes::switchesLeaveKeys() {
     QCOMPARE(!Form1->TorPort1->isHidden(), torOn);
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(tunnels));
     QCOMPARE(m_answerer->seen, QStringList());
+}
+
+// A relay that cannot go into socat's arguments starts no tunnel; the message says why and
+// the switch still finishes (outfile off, no SMTPPort written).
+void TestModes::torOnWithRefusedRelayStillEndsOutfile() {
+    setRelay(QStringLiteral("relay.example.org:25,exec:id"));
+    Form1->OutfileShowCBx1->trigger();
+    Form1->OutfileSendTo1->click();
+    m_answerer->queue(1);
+    Form1->UseTOR1->click();
+    QCOMPARE(m_answerer->seen, QStringList{"box:Relay 'relay.example.org:25,exec:id' is not a "
+                                           "valid host:port!  No Tor tunnel started."});
+    QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
+             (QStringList{"false", "pool", "false", "127.0.0.1", "25"}));
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QVERIFY(!Form1->OutfileSendTo1->isChecked());
+    QCOMPARE(look(Form1->OutfileLbl1), "off");
+    QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
+    QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
 }
 
 void TestModes::hidingOutfileSwitchWhileOff() {

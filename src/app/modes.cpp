@@ -29,6 +29,7 @@ void setModeLook(QLabel* label, bool on) {
     font.setBold(true);
     font.setItalic(!on);
     label->setFont(font);
+    label->adjustSize(); // italic text is wider
 }
 
 } // namespace

@@ -5,9 +5,13 @@
 #include <QEventLoop>
 #include <QTimer>
 
-InputBlocker::InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+InputBlocker::InputBlocker() {
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
-InputBlocker::~InputBlocker() { QCoreApplication::instance()->removeEventFilter(this); }
+InputBlocker::~InputBlocker() {
+    QCoreApplication::instance()->removeEventFilter(this);
+}
 
 bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {

@@ -51,8 +51,15 @@ int relay(const QByteArray& message, const QByteArray& config) {
     const QByteArray host = configValue(config, "SMTPRelay");
     const int port = configValue(config, "SMTPPort").toInt();
     QTcpSocket socket;
-    socket.connectToHost(QString::fromUtf8(host), quint16(port));
-    if (!socket.waitForConnected(10000)) {
+    // A tunnel is started without waiting, so its listener may still be coming up.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        socket.connectToHost(QString::fromUtf8(host), quint16(port));
+        if (socket.waitForConnected(2000))
+            break;
+        socket.abort();
+        QThread::msleep(50);
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState) {
         print("Error: cannot connect to " + host + ":" + QByteArray::number(port) + "\n");
         return 1;
     }

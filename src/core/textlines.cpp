@@ -23,14 +23,19 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
-QString trimmed(const QString& text) {
+TrimmedBounds trimmedBounds(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin).unicode() <= 32)
         ++begin;
     while (end > begin && text.at(end - 1).unicode() <= 32)
         --end;
-    return text.mid(begin, end - begin);
+    return {begin, end};
+}
+
+QString trimmed(const QString& text) {
+    const TrimmedBounds b = trimmedBounds(text);
+    return text.mid(b.begin, b.end - b.begin);
 }
 
 QString lowerAscii(const QString& text) {

@@ -13,6 +13,13 @@ QStringList splitLines(const QString& text);
 // Removes every character of code 32 or less from both ends.
 QString trimmed(const QString& text);
 
+// Where trimmed() would cut: [begin, end) of the text that remains.
+struct TrimmedBounds {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+TrimmedBounds trimmedBounds(QStringView text);
+
 // Turns only the ASCII letters A to Z into a to z; everything else stays as it is.
 QString lowerAscii(const QString& text);
 

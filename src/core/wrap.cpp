@@ -297,12 +297,7 @@ bool opensToken(const Entry& e) {
 
 // Trimmed bounds of a line and what they begin and end with.
 Entry entryOf(const QString& line, qsizetype k) {
-    qsizetype a = 0;
-    qsizetype b = line.size();
-    while (a < b && line.at(a).unicode() <= 32)
-        ++a;
-    while (b > a && line.at(b - 1).unicode() <= 32)
-        --b;
+    const auto [a, b] = trimmedBounds(line);
     return {k, k, a, b, b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
 }
 

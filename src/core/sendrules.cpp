@@ -2,6 +2,7 @@
 
 #include "core/textlines.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -92,33 +93,49 @@ QStringList flaggedEntries(const QStringList& warningLines) {
 namespace {
 
 // Aho-Corasick automaton over lower-cased UTF-16 code units: every entry is found in one
-// pass over the text. ASCII moves are a dense table; other code units a short list.
+// pass over the text, one table look-up per character. The table has a column only for the
+// code units that occur in some entry; every other code unit leads back to the root.
 class EntryMatcher {
 public:
     explicit EntryMatcher(const QStringList& patterns) {
-        m_nodes.emplace_back();
+        m_asciiClass.fill(0);
+        for (const QString& p : patterns)
+            for (QChar c : p)
+                addClass(fold(c.unicode()));
+        std::sort(m_otherCodes.begin(), m_otherCodes.end());
+        m_otherCodes.erase(std::unique(m_otherCodes.begin(), m_otherCodes.end()),
+                           m_otherCodes.end());
+        m_width = m_asciiCount + 1 + int(m_otherCodes.size());
+
+        newNode();
         m_patternNode.reserve(size_t(patterns.size()));
         for (const QString& p : patterns) {
             int node = 0;
-            for (QChar c : p)
-                node = childOrNew(node, fold(c.unicode()));
+            for (QChar c : p) {
+                const size_t slot = size_t(node) * size_t(m_width) + size_t(classOf(c.unicode()));
+                if (m_next[slot] < 0) {
+                    const int created = newNode(); // may move m_next: index again below
+                    m_next[slot] = created;
+                }
+                node = m_next[slot];
+            }
             m_patternNode.push_back(node);
-            m_nodes[size_t(node)].terminal = true;
+            m_terminal[size_t(node)] = true;
         }
-        buildSuffixLinks();
+        completeTransitions();
     }
 
     // For every node: was it reached by a match (directly or as a suffix of one)?
     std::vector<bool> scan(const QString& text) const {
-        std::vector<bool> hit(m_nodes.size(), false);
-        std::vector<bool> visited(m_nodes.size(), false);
+        std::vector<bool> hit(m_terminal.size(), false);
+        std::vector<bool> visited(m_terminal.size(), false);
         int state = 0;
         for (QChar qc : text) {
-            state = move(state, fold(qc.unicode()));
+            state = m_next[size_t(state) * size_t(m_width) + size_t(classOf(qc.unicode()))];
             // Each output chain is walked once: a visited node's suffixes were visited too.
-            for (int n = state; n > 0 && !visited[size_t(n)]; n = m_nodes[size_t(n)].suffix) {
+            for (int n = state; n > 0 && !visited[size_t(n)]; n = m_suffix[size_t(n)]) {
                 visited[size_t(n)] = true;
-                if (m_nodes[size_t(n)].terminal)
+                if (m_terminal[size_t(n)])
                     hit[size_t(n)] = true;
             }
         }
@@ -128,70 +145,70 @@ public:
     int patternNode(qsizetype i) const { return m_patternNode[size_t(i)]; }
 
 private:
-    struct Node {
-        std::array<int, 128> ascii;
-        std::vector<std::pair<char16_t, int>> other;
-        int suffix = 0;
-        bool terminal = false;
-        Node() { ascii.fill(-1); }
-    };
-
     static char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
-    int goTo(int node, char16_t c) const {
-        const Node& n = m_nodes[size_t(node)];
-        if (c < 128)
-            return n.ascii[c];
-        for (const auto& [code, next] : n.other)
-            if (code == c)
-                return next;
-        return -1;
-    }
-
-    int childOrNew(int node, char16_t c) {
-        const int existing = goTo(node, c);
-        if (existing >= 0)
-            return existing;
-        const int created = int(m_nodes.size());
-        m_nodes.emplace_back();
-        if (c < 128)
-            m_nodes[size_t(node)].ascii[c] = created;
-        else
-            m_nodes[size_t(node)].other.emplace_back(c, created);
-        return created;
-    }
-
-    int move(int state, char16_t c) const {
-        while (true) {
-            const int next = goTo(state, c);
-            if (next >= 0)
-                return next;
-            if (state == 0)
-                return 0;
-            state = m_nodes[size_t(state)].suffix;
+    void addClass(char16_t c) {
+        if (c < 128) {
+            if (m_asciiClass[c] == 0)
+                m_asciiClass[c] = ++m_asciiCount;
+        } else {
+            m_otherCodes.push_back(c);
         }
     }
 
-    void buildSuffixLinks() {
-        // Breadth first: a node's suffix link follows from its parent's.
-        std::vector<int> queue{0};
-        auto link = [&](int parent, char16_t c, int node) {
-            m_nodes[size_t(node)].suffix =
-                parent == 0 ? 0 : move(m_nodes[size_t(parent)].suffix, c);
-            queue.push_back(node);
-        };
+    // Column of a code unit; 0 for one that occurs in no entry.
+    int classOf(char16_t c) const {
+        c = fold(c);
+        if (c < 128)
+            return m_asciiClass[c];
+        const auto it = std::lower_bound(m_otherCodes.begin(), m_otherCodes.end(), c);
+        if (it == m_otherCodes.end() || *it != c)
+            return 0;
+        return m_asciiCount + 1 + int(it - m_otherCodes.begin());
+    }
+
+    int newNode() {
+        m_next.resize(m_next.size() + size_t(m_width), -1);
+        m_suffix.push_back(0);
+        m_terminal.push_back(false);
+        return int(m_suffix.size()) - 1;
+    }
+
+    // Breadth first: a node's suffix link and its missing moves follow from its suffix's.
+    void completeTransitions() {
+        const size_t w = size_t(m_width);
+        std::vector<int> queue;
+        for (size_t c = 0; c < w; ++c) {
+            int& move = m_next[c];
+            if (move < 0) {
+                move = 0;
+            } else {
+                m_suffix[size_t(move)] = 0;
+                queue.push_back(move);
+            }
+        }
         for (size_t head = 0; head < queue.size(); ++head) {
-            const int parent = queue[head];
-            for (char16_t c = 0; c < 128; ++c)
-                if (const int node = m_nodes[size_t(parent)].ascii[c]; node >= 0)
-                    link(parent, c, node);
-            const auto other = m_nodes[size_t(parent)].other;
-            for (const auto& [c, node] : other)
-                link(parent, c, node);
+            const size_t node = size_t(queue[head]);
+            const size_t suffix = size_t(m_suffix[node]);
+            for (size_t c = 0; c < w; ++c) {
+                int& move = m_next[node * w + c];
+                if (move < 0) {
+                    move = m_next[suffix * w + c];
+                } else {
+                    m_suffix[size_t(move)] = m_next[suffix * w + c];
+                    queue.push_back(move);
+                }
+            }
         }
     }
 
-    std::vector<Node> m_nodes;
+    std::array<int, 128> m_asciiClass{};
+    int m_asciiCount = 0;
+    std::vector<char16_t> m_otherCodes;
+    int m_width = 1;
+    std::vector<int> m_next; // node * width + column -> node
+    std::vector<int> m_suffix;
+    std::vector<bool> m_terminal;
     std::vector<int> m_patternNode;
 };
 

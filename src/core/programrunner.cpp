@@ -10,9 +10,9 @@
 
 namespace core {
 
-QString findProgram(const QString& bareName) {
+QString findProgram(const QString& bareName, const QString& subFolder) {
     const QString name = executableName(bareName);
-    const QFileInfo local(programPath(name));
+    const QFileInfo local(programPath(subFolder.isEmpty() ? name : subFolder + u'/' + name));
     if (local.isFile() && local.isExecutable())
         return local.absoluteFilePath();
     return QStandardPaths::findExecutable(name);

@@ -9,9 +9,10 @@
 // The one runner for outside programs that the client waits for.
 namespace core {
 
-// A bare program name resolved to a full path: first in the program folder, then on PATH
-// (with the platform's executable suffix). Empty when it is found nowhere.
-QString findProgram(const QString& bareName);
+// A bare program name resolved to a full path: first in the program folder (or in its
+// sub-folder subFolder, written with "/"), then on PATH, with the platform's executable
+// suffix. Empty when it is found nowhere.
+QString findProgram(const QString& bareName, const QString& subFolder = QString());
 
 struct ProgramOutput {
     QByteArray output;      // standard output, up to the cap

@@ -1,12 +1,11 @@
 #include "core/tunnel.h"
 
 #include "core/programfolder.h"
+#include "core/programrunner.h"
 #include "core/textlines.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 
 namespace core {
 
@@ -132,10 +131,7 @@ QString bundledSocatPath() {
 }
 
 QString findSocat() {
-    const QFileInfo bundled(bundledSocatPath());
-    if (bundled.isFile() && bundled.isExecutable())
-        return bundled.filePath();
-    return QStandardPaths::findExecutable(QStringLiteral("socat"));
+    return findProgram(QStringLiteral("socat"), QStringLiteral("socat"));
 }
 
 int pickTunnelPort(QRandomGenerator& generator) {

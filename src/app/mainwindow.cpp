@@ -5,6 +5,7 @@
 #include "dialogs/errorreport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
+#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSpinBox>
 
 // Layout of the main window: every control with its design name, position and look.
@@ -255,12 +255,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        if (const QScreen* s = screen()) {
-            // The whole window, its frame included, sits in the middle of the desktop.
-            QRect whole = frameGeometry();
-            whole.moveCenter(s->availableGeometry().center());
-            move(whole.topLeft());
-        }
+        centreOnScreen(this);
     }
 }
 

@@ -4,9 +4,9 @@
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
 #include "widgets/styledbutton.h"
+#include "widgets/windowplacement.h"
 
 #include <QPlainTextEdit>
-#include <QScreen>
 
 // The sent-message viewer: a snapshot of the archive; edits stay in the window.
 
@@ -52,14 +52,14 @@ void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        if (const QScreen* s = screen())
-            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        centreOnScreen(this);
     }
 }
 
 void TForm4::Scrub1Click() {
     if (askMessageBox(QStringLiteral("Yes"), QStringLiteral("Cancel"), 2,
-                      QStringLiteral("C*This will scrub all saved messages!  Continue?")) != 1)
+                      QStringLiteral("C*This will scrub all saved messages!  Continue?")) !=
+        TMsgBxDlg1::ResultFirst)
         return;
     ScrubFile(core::archivePath());
     Memo1->clear();

@@ -3,7 +3,9 @@
 
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "dialogs/editorwindow.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/shellwindows.h"
 #include "support/testsupport.h"

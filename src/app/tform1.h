@@ -61,6 +61,16 @@ public:
     void SaveMsgs1Click();
     void ShowWarning(const QString& text);
 
+    // --- editors.cpp: the data-file editor windows
+    void MailBasicHerders1MouseDown(QWidget* sender);
+    void MenuItem1Click();
+    void Config1Click();
+    void WordCheck1Click();
+    void Config2Click();
+    void ReplaceEdit1Click();
+    void SaveRelayList(const QStringList& editorLines);
+    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
+
     // --- top bar
     QFrame* Panel20 = nullptr;
     StyledButton* AddQuotePrefix1 = nullptr;
@@ -146,6 +156,7 @@ private:
     void buildBanners();
     void buildMenus();
     void connectHandlers();
+    void connectEditorHandlers(); // editors.cpp
 
     bool m_centred = false;
 

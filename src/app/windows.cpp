@@ -1,7 +1,9 @@
 #include "app/windows.h"
 
 #include "app/tform1.h"
+#include "dialogs/editorwindow.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/shellwindows.h"
 

@@ -6,25 +6,11 @@
 
 // Windows whose behaviour arrives with later work: created at start as empty shells.
 
-// Data-file editor.
-class TForm3 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm3(QWidget* parent = nullptr);
-};
-
 // Help window.
 class TForm5 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm5(QWidget* parent = nullptr);
-};
-
-// Replacement-pairs editor.
-class TForm2 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm2(QWidget* parent = nullptr);
 };
 
 // Tor port window.
@@ -41,8 +27,6 @@ public:
     explicit TLocalMsgBxDlg1(QWidget* parent = nullptr);
 };
 
-extern TForm3* Form3;
 extern TForm5* Form5;
-extern TForm2* Form2;
 extern TForm6* Form6;
 extern TLocalMsgBxDlg1* LocalMsgBxDlg1;

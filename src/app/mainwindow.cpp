@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/accessiblenames.h"
 #include "app/mainwindowlook.h"
 
 #include "dialogs/errorreport.h"
@@ -45,6 +46,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildBanners();
     buildMenus();
     applyMainWindowLook(*this);
+    nameMainWindowControls(*this);
     connectHandlers();
 }
 

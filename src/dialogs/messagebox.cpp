@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "widgets/styledbutton.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
@@ -73,6 +74,15 @@ QPixmap warningPicture() {
     painter.drawRoundedRect(QRectF(13.5, 9, 3, 12), 1.2, 1.2);
     painter.drawEllipse(QRectF(13.3, 22.5, 3.4, 3.4));
     return picture;
+}
+
+// Assistive tools announce the box as an alert: its title as the name and the message as
+// the description; the answer buttons are announced by their captions.
+void announce(TMsgBxDlg1& box) {
+    box.setAccessibleName(box.CentralMsgBxLabelLabelWarning->text());
+    box.setAccessibleDescription(box.CentralMsgBxLabel->text());
+    QAccessibleEvent alert(&box, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 QFrame* panel(QWidget* parent, const char* name, const QColor& colour) {
@@ -196,6 +206,12 @@ TMsgBxDlg1::TMsgBxDlg1(QWidget* parent)
             &TMsgBxDlg1::CentralMsgBxButtonCancelClick);
     connect(CentralMsgBxButtonX1, &QPushButton::clicked, this,
             &TMsgBxDlg1::CentralMsgBxButtonX1Click);
+
+    // Names for the controls whose caption says nothing to a listener.
+    Image3->setAccessibleName(kTitle);
+    MsgBxMaskEdit1->setAccessibleName(QStringLiteral("Answer"));
+    Show1->setAccessibleName(QStringLiteral("Show the answer"));
+    CentralMsgBxButtonX1->setAccessibleName(QStringLiteral("Close"));
 
     setTabOrder(MsgBxMaskEdit1, Show1);
     setTabOrder(Show1, CentralMsgBxButtonOK);
@@ -429,6 +445,7 @@ void TMsgBxDlg1::done(int result) {
 void TMsgBxDlg1::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+    announce(*this);
 }
 
 void TMsgBxDlg1::closeEvent(QCloseEvent* event) {

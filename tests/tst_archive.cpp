@@ -39,6 +39,9 @@ private slots:
     void separators();
     void appendKeepsEarlierEntries();
     void appendWithoutFolderFails();
+    void longMessageWrittenInSlices();
+    void damagedTailCutBeforeAppend_data();
+    void damagedTailCutBeforeAppend();
 
     void scrubOverwritesInPlace();
     void scrubMissingFileLeavesEmptyFile();
@@ -142,6 +145,55 @@ void TestArchive::appendWithoutFolderFails() {
                              core::appendArchiveEntry(folder.file(kArchive), QStringLiteral("x"),
                                                       QDateTime::currentDateTime(), {}));
     QVERIFY(!folder.exists(kArchive));
+}
+
+// The message is written a slice of lines at a time; lines of every kind of line end across
+// the slice size come out the same as written whole.
+void TestArchive::longMessageWrittenInSlices() {
+    QString message;
+    QByteArray lines;
+    const QStringList ends{QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")};
+    for (int i = 0; message.size() < 300 * 1024; ++i) {
+        const QString line = QString(i % 97, QChar(u'a' + i % 26)) + QStringLiteral("\u00E9");
+        message += line + ends.at(i % 3);
+        lines += line.toUtf8() + "\r\n";
+    }
+    message += QStringLiteral("last");
+    const QDateTime when(QDate(2024, 3, 7), QTime(9, 5, 1));
+    QCOMPARE(core::archiveEntry(message, when, {}),
+             "[2024/03/07 09:05:01]\r\n" + lines + "last" + kSeparator);
+}
+
+void TestArchive::damagedTailCutBeforeAppend_data() {
+    const QByteArray one = QByteArray("[2023/12/31 23:59:59]\r\none\r\n") + kSeparator;
+    const QByteArray lfOnly =
+        QByteArray("[2023/12/31 23:59:59]\none\n") + QByteArray(73, '^') + "\n";
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("kept");
+    // What a kill during an append leaves: the beginning of an entry after the last one.
+    QTest::newRow("half entry after a complete one")
+        << one + "[2024/01/01 00:00:00]\r\nhalf of a long mess" << one;
+    QTest::newRow("half entry cut inside the separator")
+        << one + "[2024/01/01 00:00:00]\r\nbody\r" + QByteArray(20, '^') << one;
+    QTest::newRow("half of the first entry")
+        << QByteArray("[2024/01/01 00:00:00]\r\nbo") << QByteArray();
+    QTest::newRow("only the first byte") << QByteArray("[") << QByteArray();
+    // Nothing else is touched.
+    QTest::newRow("complete archive") << one << one;
+    QTest::newRow("line ends changed by an editor") << lfOnly << lfOnly;
+    QTest::newRow("separator without its last line end") << one.chopped(2) << one.chopped(2);
+    QTest::newRow("text not written by an append") << one + "my own note\r\n"
+                                                   << one + "my own note\r\n";
+}
+
+void TestArchive::damagedTailCutBeforeAppend() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, kept);
+    ProgramFolder folder;
+    folder.write(kArchive, before);
+    core::appendArchiveEntry(folder.file(kArchive), QStringLiteral("two"),
+                             QDateTime(QDate(2024, 1, 2), QTime(8, 0, 0)), {});
+    QCOMPARE(folder.read(kArchive), kept + "[2024/01/02 08:00:00]\r\ntwo" + kSeparator);
 }
 
 // The passes must land on the file's own blocks: a second name for the same file (a hard

@@ -120,6 +120,21 @@ void TestSendRules::outgoingCopy_data() {
         << QStringList{"To: a", " \t", "Chain: *"} << -1 << QStringList{"To: a", " \t", "Chain: *"};
     QTest::newRow("no empty line: all header")
         << QStringList{"To: a", "Chain: *"} << 1 << QStringList{"To: a"};
+    // A header that only contains "chain:" is part of the message, not the route.
+    QTest::newRow("chain inside another header")
+        << QStringList{"From: Supply Chain: Dept <x@example.org>",
+                       "To: a",
+                       "Chain: r1,r2",
+                       "Subject: s",
+                       "",
+                       "b"}
+        << 2
+        << QStringList{"From: Supply Chain: Dept <x@example.org>", "To: a", "Subject: s", "", "b"};
+    QTest::newRow("leading blanks and letter case")
+        << QStringList{"To: a", " \tCHAIN: *", "Subject: s"} << 1
+        << QStringList{"To: a", "Subject: s"};
+    QTest::newRow("x-chain: is not the chain line")
+        << QStringList{"X-Chain: a", "Subject: s"} << -1 << QStringList{"X-Chain: a", "Subject: s"};
 }
 
 void TestSendRules::outgoingCopy() {

@@ -160,6 +160,9 @@ private:
 
     bool m_centred = false;
 
+    // sending.cpp: the last remailer run failed (failure words, exit code, crash or stop)
+    bool m_remailerFailed = false;
+
     // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
     core::TunnelSet* tunnels();
     core::TunnelSet* m_tunnels = nullptr;

@@ -31,7 +31,9 @@ QString emptyHeaderFailure(const QStringList& lines) {
 
 qsizetype headerChainLine(const QStringList& lines) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lowerAscii(lines[i]).contains(u"chain:"))
+        // Only a line that is itself the header counts: "From: Supply Chain: Dept" is not.
+        const qsizetype start = trimmedBounds(lines[i]).begin;
+        if (lowerAscii(lines[i].mid(start, 6)) == u"chain:")
             return i;
         if (trimmed(lines[i]).isEmpty())
             break;

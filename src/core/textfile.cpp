@@ -23,7 +23,9 @@ QString readTextFile(const QString& path) {
     return text;
 }
 
-QStringList readTextLines(const QString& path) { return splitLines(readTextFile(path)); }
+QStringList readTextLines(const QString& path) {
+    return splitLines(readTextFile(path));
+}
 
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -39,7 +41,23 @@ void writeWholeFile(const QString& path, const QByteArray& bytes) {
 }
 
 void writeTextLines(const QString& path, const QStringList& lines) {
-    writeWholeFile(path, joinLinesCrLf(lines).toUtf8());
+    // Streamed a line at a time: a large message is never held a second time as a whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes.clear(); // keeps its capacity for the next line
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+        if (file.write(bytes) != bytes.size()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throwFileError(QStringLiteral("write"), path, reason);
+        }
+    }
+    if (!file.commit())
+        throwFileError(QStringLiteral("write"), path, file.errorString());
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "core/tunnelprocess.h"
 
 #include "core/errors.h"
+#include "core/processgroup.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,11 +13,6 @@
 namespace core {
 
 namespace {
-
-// The watchdog: start the tunnel, wait until the client's pipe closes, then end the whole
-// group. It ignores the TERM it sends itself so that it can wait for the tunnel to go. The
-// tunnel's program and arguments arrive as "$@" and are never read as shell text.
-const QString watchdogScript = QStringLiteral("\"$@\" & read _; trap '' TERM; kill -TERM 0; wait");
 
 constexpr int stopWaitMs = 3000;
 
@@ -30,12 +26,8 @@ TunnelSet::~TunnelSet() {
 
 void TunnelSet::start(const QString& program, const QStringList& arguments) {
     auto* process = new QProcess(this);
-    process->setProgram(QStringLiteral("/bin/sh"));
-    process->setArguments(
-        QStringList{QStringLiteral("-c"), watchdogScript, QStringLiteral("pelm-tunnel"), program} +
-        arguments);
-    // Its own session: the group can be ended as one, and nothing else is in it.
-    process->setChildProcessModifier([] { ::setsid(); });
+    // The watchdog shared with the remailer ends the group when the client's pipe closes.
+    runUnderWatchdog(*process, program, arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start();

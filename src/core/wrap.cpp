@@ -101,6 +101,11 @@ void segment(QStringView line, std::vector<Cluster>& clusters) {
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         if (end <= begin)
             continue;
+        // Qt's grapheme rules for Thai, Indic, Myanmar, Khmer and Tibetan text also put
+        // boundaries inside surrogate pairs; a character is never cut in half.
+        if (end < line.size() && line.at(end - 1).isHighSurrogate() &&
+            line.at(end).isLowSurrogate())
+            continue;
         const QChar first = line.at(begin);
         char32_t codePoint = first.unicode();
         if (first.isHighSurrogate() && begin + 1 < end && line.at(begin + 1).isLowSurrogate())

@@ -139,7 +139,8 @@ int pickTunnelPort(QRandomGenerator& generator) {
 }
 
 QRandomGenerator& tunnelPortGenerator() {
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // Braces: with parentheses, clang reads this line as a function declaration.
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return generator;
 }
 

@@ -146,11 +146,11 @@ int pickTunnelPort(QRandomGenerator& generator) {
 
 std::optional<QHostAddress> listenAddress(const QString& host) {
     QString text = trimmed(host);
-    if (text.startsWith(u'[') && text.endsWith(u']'))
-        text = text.mid(1, text.size() - 2);
     // Only what could be a host: anything else is never looked up.
-    if (!isTunnelHost(trimmed(host)))
+    if (!isTunnelHost(text))
         return std::nullopt;
+    if (text.startsWith(u'['))
+        text = text.mid(1, text.size() - 2);
     QHostAddress address;
     if (address.setAddress(text))
         return address;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -163,6 +164,14 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         const QSignalBlocker outfileBlocker(Form1->OutfileSendTo1);
         Form1->UseTOR1->setChecked(tor);
         Form1->OutfileSendTo1->setChecked(outfile);
+    }
+    if (tor) {
+        // A Tor send leaves only through a tunnel of ours where "pelm.cfg" points.
+        m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSMTPRelay=127.0.0.1\r\n"
+                                    "SMTPPort=25\r\n");
+        const QSignalBlocker quiet(Form1->RelayCB1);
+        Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:25"));
+        Form1->StartTorTunnel();
     }
     send();
     QCOMPARE(recorded("program.txt"), program);

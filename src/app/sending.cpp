@@ -124,6 +124,13 @@ struct ReleasedAtEnd {
 } // namespace
 
 void TForm1::SendButtonClick() {
+    // In Tor mode a message leaves only through a tunnel of ours, never to whatever else
+    // listens where "pelm.cfg" points.
+    if (UseTOR1->isChecked() && !TorTunnelRunning()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
+                      QStringLiteral("C*No Tor tunnel is running.  Select a relay first."));
+        return;
+    }
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Margin1->setDownState(false);
     Margin1->repaint();

@@ -15,8 +15,9 @@ class QSpinBox;
 class BannerPanel;
 class StyledButton;
 namespace core {
-class TunnelSet; // tunnels
-}
+class TunnelSet;   // tunnels
+struct ConfigLine; // configfile
+} // namespace core
 
 // The main window. Controls and handlers keep the names of the design so that tests and
 // accessibility tools find them (every control's objectName is its member name).
@@ -48,10 +49,14 @@ public:
 
     // --- configfile.cpp: single lines of the remailer's configuration
     void SetConfigLine(const QString& key, const QString& newLine);
+    void SetConfigLines(const QList<core::ConfigLine>& lines);
 
     // --- tunnel.cpp: Tor tunnels through socat
     void StartTorTunnel();
     void StopTorTunnels();
+    int FreeTunnelPort();           // a free port of the range on the address of SocatIP1
+    void LaunchTorTunnel(int port); // once "pelm.cfg" names the port: replaces the tunnels
+    bool TorTunnelRunning();        // a tunnel of ours listens where "pelm.cfg" points
 
     // --- modes.cpp: send modes and the warning banner
     void UseTOR1Click();

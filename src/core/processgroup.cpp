@@ -12,7 +12,8 @@ namespace {
 // The watchdog. fd 3 keeps the client's pipe (a background job's input is /dev/null). The
 // program starts first, with TERM at its default; a watcher ends the group when the pipe
 // closes. The shell itself ignores TERM so that it can wait for the program to go, and when
-// the program ends on its own it ends the watcher and passes the exit code on. The program
+// the program ends on its own it ends the rest of the group (the watcher and anything the
+// program forked) and passes the exit code on. The program
 // and its arguments arrive as "$@" and are never read as shell text.
 const QString watchdogScript = QStringLiteral("exec 3<&0\n"
                                               "\"$@\" 3<&- & child=$!\n"
@@ -20,7 +21,7 @@ const QString watchdogScript = QStringLiteral("exec 3<&0\n"
                                               "exec 3<&-\n"
                                               "trap '' TERM\n"
                                               "wait \"$child\"; status=$?\n"
-                                              "kill \"$watcher\" 2>/dev/null\n"
+                                              "kill -TERM 0 2>/dev/null\n"
                                               "exit \"$status\"\n");
 
 } // namespace

@@ -9,13 +9,18 @@
 
 namespace core {
 
-QString readTextFile(const QString& path) {
+QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throwFileError(QStringLiteral("open"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throwFileError(QStringLiteral("read"), path, file.errorString());
+    return bytes;
+}
+
+QString readTextFile(const QString& path) {
+    const QByteArray bytes = readWholeFile(path);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))

@@ -5,7 +5,6 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("PELM Remailer Client"));
     createWindows();
     Form1->show();
     const int code = app.exec();

@@ -1,5 +1,7 @@
 #include "app/tform1.h"
 
+#include "app/mainwindowlook.h"
+
 #include "core/relay.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/inputblocker.h"
@@ -16,23 +18,6 @@
 #include <QTextCursor>
 
 // The send modes: Tor, outfile, dummy traffic, saving sent posts, and the warning banner.
-
-namespace {
-
-// A mode label: navy bold while its mode is on, grey bold italic while it is off.
-void setModeLook(QLabel* label, bool on) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText,
-                     on ? QColor(0x00, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
-    label->setPalette(colours);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setItalic(!on);
-    label->setFont(font);
-    label->adjustSize(); // italic text is wider
-}
-
-} // namespace
 
 void TForm1::UseTOR1Click() {
     if (UseTOR1->isChecked()) {

@@ -479,6 +479,8 @@ void TestMainWindow::tabStopsOnlyOnVisibleControls_data() {
                                                          << "Sent1";
     QTest::newRow("sent-message viewer") << "Form4"
                                          << "Scrub1";
+    QTest::newRow("sent-message viewer from its text") << "Form4"
+                                                       << "Memo1";
 }
 
 void TestMainWindow::tabStopsOnlyOnVisibleControls() {

@@ -615,6 +615,7 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
     QWindow* transientParent = nullptr;
     QWidget* activeDuring = nullptr;
     QStringList raisedWhileUp;
+    QRect boxPlace;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -625,6 +626,7 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
         transientParent = box->windowHandle()->transientParent();
         activeDuring = QApplication::activeWindow();
         raisedWhileUp = log.raised;
+        boxPlace = box->geometry();
         // Space on the first focus: the safe answer, nothing is scrubbed.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         if (box->isVisible())
@@ -644,6 +646,10 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
     QCOMPARE(MsgBxDlg1->MsgBxResult(), TMsgBxDlg1::ResultSecond);
     QCOMPARE(activeDuring, MsgBxDlg1);
     QCOMPARE(transientParent, asker->windowHandle());
+    // Centred on the main window's outer frame, also with a window manager.
+    const QRect frame = Form1->frameGeometry();
+    QCOMPARE(boxPlace.left(), frame.left() + frame.width() / 2 - boxPlace.width() / 2);
+    QCOMPARE(boxPlace.top(), frame.top() + frame.height() / 2 - boxPlace.height() / 2);
     // The main window comes up only when it asked; the box is raised last, above it.
     QCOMPARE(log.raised.contains(QStringLiteral("Form1")), !fromViewer);
     QVERIFY(!raisedWhileUp.isEmpty());

@@ -262,6 +262,11 @@ void TMsgBxDlg1::setFieldColours(const QColor& background, const QColor& text) {
 }
 
 void TMsgBxDlg1::FormShow() {
+    // The box belongs to the window that asked, so that the window manager keeps it above that
+    // one. Set before the box is placed: a new transient parent moves the window.
+    if (m_asker && m_asker->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(m_asker->windowHandle());
+
     QLabel* message = CentralMsgBxLabel;
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MsgBxMaskEdit1->clear();
@@ -376,10 +381,6 @@ void TMsgBxDlg1::takeFirstFocus() {
     else if (singleRow)
         first = CentralMsgBxButtonOK2;
     first->setFocus(Qt::TabFocusReason);
-
-    // The box belongs to the window that asked, so the window manager keeps it above that one.
-    if (m_asker && m_asker->windowHandle() && windowHandle())
-        windowHandle()->setTransientParent(m_asker->windowHandle());
 }
 
 void TMsgBxDlg1::FormActivate() {

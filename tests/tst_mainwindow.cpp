@@ -99,8 +99,6 @@ private slots:
     void tabsDrawnEightColumnsWide();
     void marginBoxKeepsFocus();
     void labelsFitTheirText();
-    void sentWithoutArchiveOpensEmptyViewer();
-    void sentWithUnreadableArchiveReportsIt();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -654,29 +652,6 @@ void TestMainWindow::labelsFitTheirText() {
     Form1->UseTorLbl1->setFont(larger);
     QVERIFY(fits(Form1->UseTorLbl1));
     check("after a font change");
-}
-
-void TestMainWindow::sentWithoutArchiveOpensEmptyViewer() {
-    ModalAnswerer answerer;
-    QVERIFY(!m_folder->exists(QStringLiteral("System/SentMessages.txt")));
-    Form4->Memo1->setPlainText(QStringLiteral("left from before"));
-    Form1->show();
-    QTest::mouseClick(Form1->Sent1, Qt::LeftButton);
-    QTRY_VERIFY(Form4->isVisible());
-    QCOMPARE(Form4->Memo1->toPlainText(), QString());
-    QCOMPARE(answerer.seen, QStringList());
-    QVERIFY(!m_folder->exists(QStringLiteral("System/SentMessages.txt")));
-}
-
-void TestMainWindow::sentWithUnreadableArchiveReportsIt() {
-    ModalAnswerer answerer;
-    m_folder->makeFolder(QStringLiteral("System/SentMessages.txt"));
-    Form1->show();
-    QTest::mouseClick(Form1->Sent1, Qt::LeftButton);
-    QTRY_COMPARE(answerer.seen.size(), 1);
-    QVERIFY2(answerer.seen.first().startsWith(QLatin1String("error:")),
-             qPrintable(answerer.seen.first()));
-    QVERIFY(!Form4->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -51,7 +51,6 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("PELM Remailer Client"));
     if (!commandLine.folder.isEmpty())
         core::setProgramFolder(commandLine.folder);
     runGuarded(nullptr, copyDefaults);

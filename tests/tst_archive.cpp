@@ -49,7 +49,8 @@ private slots:
 
     void saveFollowsSaveButton_data();
     void saveFollowsSaveButton();
-    void sentWithoutArchiveReportsAndShowsNothing();
+    void sentWithoutArchiveOpensEmptyViewer();
+    void sentWithUnreadableArchiveReportsAndShowsNothing();
     void sentShowsSnapshot();
     void viewerScrub_data();
     void viewerScrub();
@@ -269,13 +270,27 @@ void TestArchive::saveFollowsSaveButton() {
     QVERIFY2(whole.match(text).hasMatch(), qPrintable(text));
 }
 
-void TestArchive::sentWithoutArchiveReportsAndShowsNothing() {
+// Nothing saved yet: the viewer opens empty, with no error and no file made.
+void TestArchive::sentWithoutArchiveOpensEmptyViewer() {
     ProgramFolder folder;
+    createWindows();
+    ModalAnswerer answerer;
+    Form4->Memo1->setPlainText(QStringLiteral("left from before"));
+    Form1->Sent1->click();
+    QCOMPARE(answerer.seen, QStringList());
+    QVERIFY(Form4->isVisible());
+    QCOMPARE(Form4->Memo1->toPlainText(), QString());
+    QVERIFY(!folder.exists(kArchive));
+}
+
+void TestArchive::sentWithUnreadableArchiveReportsAndShowsNothing() {
+    ProgramFolder folder;
+    folder.makeFolder(kArchive);
     createWindows();
     ModalAnswerer answerer;
     Form1->Sent1->click();
     QCOMPARE(answerer.seen.size(), 1);
-    QVERIFY2(answerer.seen.first().startsWith(QStringLiteral("error:Cannot open file")),
+    QVERIFY2(answerer.seen.first().startsWith(QStringLiteral("error:")),
              qPrintable(answerer.seen.first()));
     QVERIFY(answerer.seen.first().contains(QStringLiteral("SentMessages.txt")));
     QVERIFY(!Form4->isVisible());

@@ -69,6 +69,8 @@ void TForm1::buildTopBar() {
 
     HeaderGroups1 = named(new QComboBox(Panel20), "HeaderGroups1");
     HeaderGroups1->setGeometry(205, 1, 218, 23);
+    // Covered by its banner: opened from the banner, never reached by a key.
+    HeaderGroups1->setFocusPolicy(Qt::NoFocus);
     HeaderGroupsPanel1 =
         named(new BannerPanel(QStringLiteral("Templetes     "), Panel20), "HeaderGroupsPanel1");
     HeaderGroupsPanel1->setGeometry(206, 2, 216, 23);
@@ -124,6 +126,7 @@ void TForm1::buildTopBar() {
     // Below the bar's visible height: it exists for its hint only and is never seen.
     TorParametersBtn1 = button("TorParametersBtn1", QString(), 590, 30, 11, 11);
     TorParametersBtn1->setToolTip(QStringLiteral("Tor port"));
+    TorParametersBtn1->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::buildMessageArea() {
@@ -139,13 +142,16 @@ void TForm1::buildMessageArea() {
 
     Panel1 = named(new QFrame(this), "Panel1");
     Panel1->setGeometry(864, 534, 15, 14);
-    Panel1->setFocusPolicy(Qt::StrongFocus);
+    // The margin handlers put the focus here; a key never does, as the user cannot see it.
+    Panel1->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::buildBottomRow() {
     RelayCB1 = named(new QComboBox(this), "RelayCB1");
     RelayCB1->setEditable(true);
     RelayCB1->setGeometry(3, 528, 238, 23);
+    // Covered by the relay banner, which opens it.
+    RelayCB1->setFocusPolicy(Qt::NoFocus);
     RelayCB1->hide();
     RelayPanel1 = named(new BannerPanel(QStringLiteral("Relays"), this), "RelayPanel1");
     RelayPanel1->setGeometry(4, 529, 221, 23);
@@ -259,6 +265,8 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
         centreOnScreen(this);
+        // The first thing a user can do is type the message.
+        Memo1->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/fitting.h"
 #include "widgets/styledbutton.h"
 
 #include <QCheckBox>
@@ -121,7 +122,29 @@ void attach(QWidget* control, QMenu* menu) {
                      [origin, menu](const QPoint& at) { menu->exec(origin->mapToGlobal(at)); });
 }
 
+// Design positions of the Tor row; a wider font moves its later controls right, never left,
+// so that "Use TOR", "(port)" and the port never run together.
+void placeTorRow(TForm1& form) {
+    constexpr int kGap = 3;
+    const int portLeft = std::max(498, form.UseTorLbl1->geometry().right() + 1 + kGap);
+    form.PortLabel1->move(portLeft, form.PortLabel1->y());
+    const int fieldLeft = std::max(533, form.PortLabel1->geometry().right() + 1 + kGap);
+    form.TorPort1->move(fieldLeft, form.TorPort1->y());
+}
+
 } // namespace
+
+void setModeLook(QLabel* label, bool on) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText,
+                     on ? QColor(0x00, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
+    label->setPalette(colours);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setItalic(!on);
+    label->setFont(font);
+    label->adjustSize(); // italic text is wider
+}
 
 void applyMainWindowLook(TForm1& form) {
     // The window: its colour, and the bold yellow font of controls without one of their own.
@@ -138,6 +161,12 @@ void applyMainWindowLook(TForm1& form) {
         setTextColour(label, kNavy);
         label->adjustSize();
     }
+    // Both modes are off at start, and their labels say so from the first look.
+    setModeLook(form.UseTorLbl1, false);
+    setModeLook(form.OutfileLbl1, false);
+    keepLabelsFitted(form.Panel20,
+                     {form.UseTorLbl1, form.PortLabel1, form.OutfileLbl1, form.MarginOnOffLbl1},
+                     [&form] { placeTorRow(form); });
     for (QWidget* field :
          {static_cast<QWidget*>(form.TorPort1), static_cast<QWidget*>(form.FloatSpinEdit1)})
         setTextColour(field, kNavy);
@@ -174,6 +203,8 @@ void applyMainWindowLook(TForm1& form) {
     mono.setStyleHint(QFont::TypeWriter);
     mono.setBold(false);
     form.Memo1->setFont(mono);
+    // Tabs are drawn as wide as the wrap counts them: 8 columns.
+    keepTabStops(form.Memo1, 8);
     setTextColour(form.Memo1, kNavy);
     form.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     form.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

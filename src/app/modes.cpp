@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/mainwindowlook.h"
 #include "core/configfile.h"
 #include "core/relay.h"
 #include "widgets/bannerpanel.h"
@@ -19,19 +20,6 @@
 // The send modes: Tor, outfile, dummy traffic, saving sent posts, and the warning banner.
 
 namespace {
-
-// A mode label: navy bold while its mode is on, grey bold italic while it is off.
-void setModeLook(QLabel* label, bool on) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText,
-                     on ? QColor(0x00, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
-    label->setPalette(colours);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setItalic(!on);
-    label->setFont(font);
-    label->adjustSize(); // italic text is wider
-}
 
 // Runs the writes of a switch that has just changed. When they fail, the switch goes back
 // to where it was, without its handler running again, and the failure travels on: the

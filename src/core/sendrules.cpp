@@ -118,12 +118,15 @@ public:
             }
         }
         ++m_asciiWidth; // column 0: an ASCII code unit that occurs in no entry
+        for (char16_t u = u'A'; u <= u'Z'; ++u)
+            m_asciiColumn[u] = m_asciiColumn[u + 32]; // the scan reads capitals as they are
 
         // Every code unit of an entry adds at most one node and one edge: reserved at that
         // bound, the tables are never copied while they grow.
         m_asciiNext.reserve((units + 1) * size_t(m_asciiWidth));
         m_suffix.reserve(units + 1);
         m_terminal.reserve(units + 1);
+        m_hasEntry.reserve(units + 1);
         m_edges.reserve(otherUnits);
         std::vector<int> parent{0};
         std::vector<char16_t> via{0};
@@ -153,29 +156,32 @@ public:
         completeTransitions(parent, via, depth);
     }
 
-    // For every node: was it reached by a match (directly or as a suffix of one)?
+    // For every pattern: does it occur in the text?
     std::vector<bool> scan(const QString& text) const {
-        std::vector<bool> hit(m_terminal.size(), false);
-        std::vector<bool> visited(m_terminal.size(), false);
+        // Nodes whose suffix chain holds an entry not yet seen. Most states have none, so
+        // the usual step is one table look-up and one test; each chain is walked once, as a
+        // node cleared here had its suffixes cleared too.
+        std::vector<quint8> unseen = m_hasEntry;
+        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* const end = p + text.size();
         int state = 0;
-        for (QChar qc : text) {
-            state = move(state, fold(qc.unicode()));
-            // Each output chain is walked once: a visited node's suffixes were visited too.
-            for (int n = state; n > 0 && !visited[size_t(n)]; n = m_suffix[size_t(n)]) {
-                visited[size_t(n)] = true;
-                if (m_terminal[size_t(n)])
-                    hit[size_t(n)] = true;
+        for (; p != end; ++p) {
+            state = move(state, *p);
+            if (unseen[size_t(state)]) {
+                for (int n = state; n > 0 && unseen[size_t(n)]; n = m_suffix[size_t(n)])
+                    unseen[size_t(n)] = 0;
             }
         }
-        return hit;
+        std::vector<bool> found(m_patternNode.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            found[i] = !unseen[size_t(m_patternNode[i])];
+        return found;
     }
-
-    int patternNode(qsizetype i) const { return m_patternNode[size_t(i)]; }
 
 private:
     static char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
-    // The automaton's move from a completed state on a folded code unit.
+    // The automaton's move from a completed state on a code unit (ASCII capitals included).
     int move(int state, char16_t u) const {
         if (u < 128)
             return m_asciiNext[size_t(state) * size_t(m_asciiWidth) + size_t(m_asciiColumn[u])];
@@ -207,6 +213,7 @@ private:
         m_asciiNext.resize(m_asciiNext.size() + size_t(m_asciiWidth), -1);
         m_suffix.push_back(0);
         m_terminal.push_back(false);
+        m_hasEntry.push_back(0);
         return int(m_suffix.size()) - 1;
     }
 
@@ -232,6 +239,8 @@ private:
             const size_t n = size_t(node);
             if (depth[n] > 1)
                 m_suffix[n] = move(m_suffix[size_t(parent[n])], via[n]);
+            // The root stands for the empty entry, which is never reported.
+            m_hasEntry[n] = node != 0 && (m_terminal[n] || m_hasEntry[size_t(m_suffix[n])]);
             const size_t suffixRow = size_t(m_suffix[n]) * w;
             for (size_t c = 0; c < w; ++c) {
                 int& next = m_asciiNext[n * w + c];
@@ -287,6 +296,7 @@ private:
     EdgeTable m_edges;
     std::vector<int> m_suffix;
     std::vector<bool> m_terminal;
+    std::vector<quint8> m_hasEntry; // an entry ends here or at a node of the suffix chain
     std::vector<int> m_patternNode;
 };
 
@@ -296,10 +306,10 @@ QStringList matchingFlaggedEntries(const QString& text, const QStringList& entri
     if (entries.isEmpty())
         return {};
     const EntryMatcher matcher(entries);
-    const std::vector<bool> hit = matcher.scan(text);
+    const std::vector<bool> found = matcher.scan(text);
     QStringList matches;
     for (qsizetype i = 0; i < entries.size(); ++i)
-        if (hit[size_t(matcher.patternNode(i))])
+        if (found[size_t(i)])
             matches.append(entries[i]);
     return matches;
 }

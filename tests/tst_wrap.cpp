@@ -300,6 +300,9 @@ void TestWrap::join_data() {
         << QStringList{QStringLiteral("<a"), QStringLiteral("<b"), QStringLiteral("<c"),
                        QStringLiteral("d>")}
         << QStringList{QStringLiteral("<a<b<cd>")};
+    QTest::newRow("inner_line_keeps_trailing_blanks")
+        << QStringList{QStringLiteral("<a "), QStringLiteral(" <b  "), QStringLiteral("c> ")}
+        << QStringList{QStringLiteral("<a <b  c>")};
     QTest::newRow("blank_line_between_stays")
         << QStringList{QStringLiteral("<a"), QString(), QStringLiteral("b>")}
         << QStringList{QStringLiteral("<a"), QString(), QStringLiteral("b>")};

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,27 @@ QPixmap folderPicture(bool open) {
     return picture;
 }
 
+// Sizes a label to its text when it is first shown instead of now: its font is loaded then
+// anyway, and a label of a hidden banner then costs no font loading at start.
+class SizeAtFirstShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            static_cast<QWidget*>(watched)->adjustSize();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+void sizeAtFirstShow(QLabel* label) {
+    label->installEventFilter(new SizeAtFirstShow(label));
+}
+
 void arrowPicture(QLabel* image, int width, int height) {
     image->setPixmap(dropDownArrow(width, height));
     image->setAlignment(Qt::AlignCenter);
@@ -147,6 +169,15 @@ void setModeLook(QLabel* label, bool on) {
 }
 
 void applyMainWindowLook(TForm1& form) {
+    // The message area's font first: complete before the window's bold font is set, so that
+    // the text area never lays itself out in a bold face of its own font on the way (a font
+    // loaded at start for nothing).
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(15);
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setBold(false);
+    form.Memo1->setFont(mono);
+
     // The window: its colour, and the bold yellow font of controls without one of their own.
     QPalette colours = form.palette();
     colours.setColor(QPalette::Window, kWindow);
@@ -197,13 +228,8 @@ void applyMainWindowLook(TForm1& form) {
     form.SaveMsgs1->setCaptionPicture(QStringLiteral("1"), folderPicture(true));
     form.Margin1->setCaptionAtTop(true);
 
-    // Message area.
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPixelSize(15);
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setBold(false);
-    form.Memo1->setFont(mono);
-    // Tabs are drawn as wide as the wrap counts them: 8 columns.
+    // Message area (its font is set above). Tabs are drawn as wide as the wrap counts them:
+    // 8 columns.
     keepTabStops(form.Memo1, 8);
     setTextColour(form.Memo1, kNavy);
     form.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -224,7 +250,7 @@ void applyMainWindowLook(TForm1& form) {
     form.SelectRelay1->setLook(kNavy, kYellow, bannerFont);
     form.Label3->setFont(verdana(15, true));
     setTextColour(form.Label3, kYellow);
-    form.Label3->adjustSize();
+    sizeAtFirstShow(form.Label3);
     form.WarningPanelL1->setLook(kRed, kYellow, bannerFont);
     form.WarningLabel1->setFont(bannerFont);
     setTextColour(form.WarningLabel1, kYellow);

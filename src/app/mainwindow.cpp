@@ -46,6 +46,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildMenus();
     applyMainWindowLook(*this);
     connectHandlers();
+
+    // Persisted settings: restored at creation, then once more automatically (which finds
+    // everything in place). The saving button's caption follows its restored state.
+    createSettingsStorage();
+    RestoreSettings();
+    RestoreSettings();
+    SaveMsgs1->setText(SaveMsgs1->isDownState() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 TForm1::~TForm1() = default;
@@ -261,5 +268,6 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     runGuarded(this, [this] { StopTorTunnels(); });
+    SaveSettings(); // a settings file that cannot be written never keeps the window open
     event->accept();
 }

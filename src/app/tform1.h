@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
 class StyledButton;
+class TIniPropStorage;
 namespace core {
 class TunnelSet; // tunnels
 }
@@ -60,6 +61,11 @@ public:
     void SendDummyMsgs1Click();
     void SaveMsgs1Click();
     void ShowWarning(const QString& text);
+
+    // --- settings.cpp: the persisted window settings
+    TIniPropStorage* IniPropStorage1 = nullptr;
+    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
+    void SaveSettings();    // a failure is reported, once, and does not stop a close
 
     // --- top bar
     QFrame* Panel20 = nullptr;
@@ -146,6 +152,7 @@ private:
     void buildBanners();
     void buildMenus();
     void connectHandlers();
+    void createSettingsStorage(); // settings.cpp
 
     bool m_centred = false;
 

@@ -6,6 +6,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/shellwindows.h"
+#include "dialogs/torportwindow.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"

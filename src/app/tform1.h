@@ -67,6 +67,15 @@ public:
     void RestoreSettings(); // failures inside the handlers it runs are dropped silently
     void SaveSettings();    // a failure is reported, once, and does not stop a close
 
+    // --- relays.cpp: the relay list, the relay choice and the Tor port window
+    bool ValidateRelayList(); // false after the misconfigured-line message
+    void LoadRelayList();
+    bool PrepareRelayList(); // both, errors reported; false when the program must end
+    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
+    void RelayPanel1Click();
+    void RelayCB1Change(bool startupRun = false);
+    void TorPort1Click();
+
     // --- top bar
     QFrame* Panel20 = nullptr;
     StyledButton* AddQuotePrefix1 = nullptr;
@@ -153,6 +162,7 @@ private:
     void buildMenus();
     void connectHandlers();
     void createSettingsStorage(); // settings.cpp
+    void connectRelayHandlers();  // relays.cpp
 
     bool m_centred = false;
 

@@ -4,6 +4,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/shellwindows.h"
+#include "dialogs/torportwindow.h"
 
 void createWindows() {
     Form1 = new TForm1;

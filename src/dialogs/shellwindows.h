@@ -27,13 +27,6 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
 };
 
-// Tor port window.
-class TForm6 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm6(QWidget* parent = nullptr);
-};
-
 // A look-alike of the message box that is created but never shown.
 class TLocalMsgBxDlg1 : public TMsgBxDlg1 {
     Q_OBJECT
@@ -44,5 +37,4 @@ public:
 extern TForm3* Form3;
 extern TForm5* Form5;
 extern TForm2* Form2;
-extern TForm6* Form6;
 extern TLocalMsgBxDlg1* LocalMsgBxDlg1;

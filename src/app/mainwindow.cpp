@@ -51,7 +51,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // everything in place). The saving button's caption follows its restored state.
     createSettingsStorage();
     RestoreSettings();
-    RestoreSettings();
+    {
+        const SilencedFailures quiet; // a file that cannot be read was reported just now
+        RestoreSettings();
+    }
     SaveMsgs1->setText(SaveMsgs1->isDownState() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

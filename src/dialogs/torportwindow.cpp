@@ -85,7 +85,12 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     // Saved also when the program ends, whether or not the window was ever shown.
     IniPropStorage1->setSaveAtProgramEnd(true);
     FormCreate();
-    IniPropStorage1->Restore(); // the automatic restore after creation: nothing changes
+    {
+        // The automatic restore after creation finds everything in place; a file that
+        // cannot be read was reported just now.
+        const SilencedFailures quiet;
+        runGuarded(this, [this] { IniPropStorage1->Restore(); });
+    }
 }
 
 void TForm6::FormCreate() {

@@ -55,6 +55,12 @@ int main(int argc, char* argv[]) {
         core::setProgramFolder(commandLine.folder);
     runGuarded(nullptr, copyDefaults);
     createWindows();
+    // The relay list is checked and loaded before the window shows; a misconfigured list
+    // ends the program at once.
+    if (!Form1->PrepareRelayList()) {
+        destroyWindows();
+        return 0;
+    }
     Form1->show();
     const int code = app.exec();
     destroyWindows();

@@ -9,6 +9,7 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/shellwindows.h"
+#include "dialogs/torportwindow.h"
 #include "support/keyboard.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"

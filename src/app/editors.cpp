@@ -2,7 +2,7 @@
 
 #include "core/editorfiles.h"
 #include "core/programfolder.h"
-#include "core/relaylist.h"
+#include "core/relay.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "dialogs/editorwindow.h"

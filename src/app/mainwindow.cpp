@@ -48,6 +48,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     applyMainWindowLook(*this);
     nameMainWindowControls(*this);
     connectHandlers();
+
+    // Persisted settings: restored at creation, then once more automatically (which finds
+    // everything in place). The saving button's caption follows its restored state.
+    createSettingsStorage();
+    RestoreSettings();
+    {
+        const SilencedFailures quiet; // a file that cannot be read was reported just now
+        RestoreSettings();
+    }
+    SaveMsgs1->setText(SaveMsgs1->isDownState() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 TForm1::~TForm1() = default;
@@ -258,6 +268,7 @@ void TForm1::connectHandlers() {
         runGuarded(this, [this] { SendDummyMsgs1Click(); });
     });
     connectEditorHandlers();
+    connectRelayHandlers();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -272,5 +283,6 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     runGuarded(this, [this] { StopTorTunnels(); });
+    SaveSettings(); // a settings file that cannot be written never keeps the window open
     event->accept();
 }

@@ -51,13 +51,11 @@ void TForm1::UseTOR1Click() {
                  {QStringLiteral("SMTPPort"),
                   QStringLiteral("SMTPPort=") + QString::number(port)}});
         } else {
-            const core::RelayAddress relay = core::splitRelay(RelayCB1->currentText());
-            SetConfigLines(
-                {{QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
-                 {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
-                 {QStringLiteral("SendMail"), QStringLiteral("SendMail=true")},
-                 {QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + relay.host},
-                 {QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + relay.port}});
+            SetConfigLines(QList<core::ConfigLine>{
+                               {QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
+                               {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
+                               {QStringLiteral("SendMail"), QStringLiteral("SendMail=true")}} +
+                           core::relayKeyLines(RelayCB1->currentText()));
         }
     });
     const bool on = UseTOR1->isChecked();

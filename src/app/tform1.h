@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
 class StyledButton;
+class TIniPropStorage;
 namespace core {
 class TunnelSet;   // tunnels
 struct ConfigLine; // configfile
@@ -75,6 +76,20 @@ public:
     void ReplaceEdit1Click();
     void SaveRelayList(const QStringList& editorLines);
     QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
+
+    // --- settings.cpp: the persisted window settings
+    TIniPropStorage* IniPropStorage1 = nullptr;
+    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
+    void SaveSettings();    // a failure is reported, once, and does not stop a close
+
+    // --- relays.cpp: the relay list, the relay choice and the Tor port window
+    bool ValidateRelayList(); // false after the misconfigured-line message
+    void LoadRelayList();
+    bool PrepareRelayList(); // both, errors reported; false when the program must end
+    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
+    void RelayPanel1Click();
+    void RelayCB1Change(bool startupRun = false);
+    void TorPort1Click();
 
     // --- top bar
     QFrame* Panel20 = nullptr;
@@ -162,6 +177,9 @@ private:
     void buildMenus();
     void connectHandlers();
     void connectEditorHandlers(); // editors.cpp
+
+    void createSettingsStorage(); // settings.cpp
+    void connectRelayHandlers();  // relays.cpp
 
     bool m_centred = false;
 

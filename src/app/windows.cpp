@@ -6,6 +6,7 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/shellwindows.h"
+#include "dialogs/torportwindow.h"
 
 void createWindows() {
     Form1 = new TForm1;

@@ -1,11 +1,9 @@
 #include "dialogs/shellwindows.h"
 
 TForm5* Form5 = nullptr;
-TForm6* Form6 = nullptr;
 TLocalMsgBxDlg1* LocalMsgBxDlg1 = nullptr;
 
 TForm5::TForm5(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("Form5")); }
-TForm6::TForm6(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("Form6")); }
 TLocalMsgBxDlg1::TLocalMsgBxDlg1(QWidget* parent) : TMsgBxDlg1(parent) {
     setObjectName(QStringLiteral("LocalMsgBxDlg1"));
 }

@@ -13,13 +13,6 @@ public:
     explicit TForm5(QWidget* parent = nullptr);
 };
 
-// Tor port window.
-class TForm6 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm6(QWidget* parent = nullptr);
-};
-
 // A look-alike of the message box that is created but never shown.
 class TLocalMsgBxDlg1 : public TMsgBxDlg1 {
     Q_OBJECT
@@ -28,5 +21,4 @@ public:
 };
 
 extern TForm5* Form5;
-extern TForm6* Form6;
 extern TLocalMsgBxDlg1* LocalMsgBxDlg1;

@@ -249,6 +249,7 @@ void TForm1::connectHandlers() {
         SendDummyMsgs1->setChecked(!SendDummyMsgs1->isChecked());
         runGuarded(this, [this] { SendDummyMsgs1Click(); });
     });
+    connectComposeHandlers();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

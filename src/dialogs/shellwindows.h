@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "dialogs/helpwindow.h"
 #include "dialogs/messagebox.h"
 
 // Windows whose behaviour arrives with later work: created at start as empty shells.
@@ -11,13 +12,6 @@ class TForm3 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
-};
-
-// Help window.
-class TForm5 : public QDialog {
-    Q_OBJECT
-public:
-    explicit TForm5(QWidget* parent = nullptr);
 };
 
 // Replacement-pairs editor.
@@ -42,7 +36,6 @@ public:
 };
 
 extern TForm3* Form3;
-extern TForm5* Form5;
 extern TForm2* Form2;
 extern TForm6* Form6;
 extern TLocalMsgBxDlg1* LocalMsgBxDlg1;

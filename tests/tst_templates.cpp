@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/templates.h"
+#include "core/textfile.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -11,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 
@@ -51,6 +53,7 @@ private slots:
     void groupSelection();
     void emptyHeader_data();
     void emptyHeader();
+    void shippedTemplatesAreUsable();
 
     void mailAndNewsButtons_data();
     void mailAndNewsButtons();
@@ -168,6 +171,24 @@ void TestTemplates::emptyHeader() {
     QFETCH(QStringList, lines);
     QFETCH(int, target);
     QCOMPARE(core::firstEmptyHeaderLine(lines), qsizetype(target));
+}
+
+void TestTemplates::shippedTemplatesAreUsable() {
+    const QString system = QStringLiteral(PELM_SOURCE_DIR "/data/System/");
+    const QStringList mail = core::readTextLines(system + "MailHeaders.txt");
+    const QStringList news = core::readTextLines(system + "NewsHeaders.txt");
+    QCOMPARE(mail.value(core::firstEmptyHeaderLine(mail)), QStringLiteral("To: "));
+    QCOMPARE(news.value(core::firstEmptyHeaderLine(news)), QStringLiteral("Newsgroups: "));
+    const QStringList groups = core::readTextLines(system + "GroupHeaders.txt");
+    const QStringList names = core::headerGroupNames(groups);
+    QVERIFY(names.size() >= 3);
+    for (const QString& name : names + QStringList{mail.join(u'\n'), news.join(u'\n')}) {
+        const QStringList body = name.startsWith(u'[')
+                                     ? core::groupBody(groups, core::groupBodyStart(groups, name))
+                                     : name.split(u'\n');
+        QVERIFY2(body.filter(QRegularExpression("^Chain: \\S+")).size() == 1, qPrintable(name));
+        QVERIFY2(body.filter(QRegularExpression("^(To|Subject): ")).size() == 2, qPrintable(name));
+    }
 }
 
 void TestTemplates::mailAndNewsButtons_data() {

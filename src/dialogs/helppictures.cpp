@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -40,21 +42,52 @@ bool crosses(const QLineF& line, const QRectF& rect) {
     });
 }
 
+// The length of the part of the line that lies over the rectangle (Liang-Barsky clipping).
+qreal lengthInside(const QLineF& line, const QRectF& rect) {
+    const qreal dx = line.dx();
+    const qreal dy = line.dy();
+    qreal enter = 0.0;
+    qreal leave = 1.0;
+    const qreal p[] = {-dx, dx, -dy, dy};
+    const qreal q[] = {line.x1() - rect.left(), rect.right() - line.x1(), line.y1() - rect.top(),
+                       rect.bottom() - line.y1()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return 0.0;
+            continue;
+        }
+        const qreal t = q[i] / p[i];
+        if (p[i] < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    return leave > enter ? (leave - enter) * line.length() : 0.0;
+}
+
 struct Placed {
     QRectF box;
-    QLineF leader; // from the label to the control
+    QList<QLineF> leaders; // from the label to each control
     QString text;
 };
 
-// The free place nearest to the target for a label of the given size: outside the window's
-// image, clear of the other labels, its leader line crossing no label and (when possible)
-// no other leader line.
-std::optional<Placed> placeLabel(const QSizeF& size, const QPointF& target, const QRectF& canvas,
-                                 const QRectF& image, const QList<Placed>& placed,
-                                 bool avoidLeaders) {
+// The free place for a label of the given size that reads best: outside the window's image,
+// clear of the other labels, its leader lines crossing no label and (when possible) no other
+// leader line. Labels right above or below their controls read best, so sideways distance
+// costs more than height, and a leader over the window's image costs most.
+std::optional<Placed> placeLabel(const QSizeF& size, const QList<QPointF>& targets,
+                                 const QRectF& canvas, const QRectF& image,
+                                 const QList<Placed>& placed, bool avoidLeaders) {
     struct Candidate {
         QRectF box;
-        qreal distance;
+        qreal cost;
+    };
+    auto leadersFrom = [&targets](const QRectF& box) {
+        QList<QLineF> leaders;
+        for (const QPointF& target : targets)
+            leaders.append(QLineF(nearestPoint(box, target), target));
+        return leaders;
     };
     QList<Candidate> candidates;
     const QRectF keepOut = image.adjusted(-kSpacing, -kSpacing, kSpacing, kSpacing);
@@ -63,23 +96,38 @@ std::optional<Placed> placeLabel(const QSizeF& size, const QPointF& target, cons
             const QRectF box(QPointF(x, y), size);
             if (box.intersects(keepOut))
                 continue;
-            candidates.append({box, QLineF(nearestPoint(box, target), target).length()});
+            qreal cost = 0.0;
+            for (const QLineF& leader : leadersFrom(box))
+                cost += std::abs(leader.dx()) + 0.35 * std::abs(leader.dy()) +
+                        3.0 * lengthInside(leader, image);
+            candidates.append({box, cost});
         }
     }
     std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+              [](const Candidate& a, const Candidate& b) { return a.cost < b.cost; });
     for (const Candidate& candidate : candidates) {
         const QRectF padded = candidate.box.adjusted(-kSpacing, -kSpacing, kSpacing, kSpacing);
-        const QLineF leader(nearestPoint(candidate.box, target), target);
+        const QList<QLineF> leaders = leadersFrom(candidate.box);
         const bool free = std::none_of(placed.begin(), placed.end(), [&](const Placed& other) {
-            if (padded.intersects(other.box) || crosses(other.leader, padded) ||
-                crosses(leader, other.box.adjusted(-1, -1, 1, 1)))
+            if (padded.intersects(other.box))
                 return true;
-            return avoidLeaders &&
-                   leader.intersects(other.leader, nullptr) == QLineF::BoundedIntersection;
+            for (const QLineF& theirs : other.leaders) {
+                if (crosses(theirs, padded))
+                    return true;
+            }
+            for (const QLineF& mine : leaders) {
+                if (crosses(mine, other.box.adjusted(-1, -1, 1, 1)))
+                    return true;
+                for (const QLineF& theirs : other.leaders) {
+                    if (avoidLeaders &&
+                        mine.intersects(theirs, nullptr) == QLineF::BoundedIntersection)
+                        return true;
+                }
+            }
+            return false;
         });
         if (free)
-            return Placed{candidate.box, leader, QString()};
+            return Placed{candidate.box, leaders, QString()};
     }
     return std::nullopt;
 }
@@ -96,8 +144,9 @@ QPixmap annotatedWindowPicture(QWidget* window, const QString& messageAreaName,
     const QPixmap shot = window->grab();
     const QSizeF shown = shot.deviceIndependentSize() * layout.scale;
     const QRectF canvas(QPointF(0, 0), QSizeF(layout.size));
+    // Most controls are on the top bar, so the free room is shared 3 : 2 above and below.
     const QRectF image(
-        QPointF((canvas.width() - shown.width()) / 2.0, (canvas.height() - shown.height()) / 2.0),
+        QPointF((canvas.width() - shown.width()) / 2.0, (canvas.height() - shown.height()) * 0.6),
         shown);
     auto inPicture = [&](const QPointF& inWindow) {
         return image.topLeft() + inWindow * layout.scale;
@@ -123,38 +172,84 @@ QPixmap annotatedWindowPicture(QWidget* window, const QString& messageAreaName,
         painter.drawText(rect.adjusted(10, 8, -10, -8), Qt::TextWordWrap | Qt::AlignLeft, cover);
     }
 
+    // Each label with its size and the points its leaders end at.
+    struct Wanted {
+        QString text;
+        QSizeF size;
+        QList<QPointF> targets;
+        qreal x; // where along the window it points, for the orders tried below
+    };
     const QFont labelFont = verdana(layout.labelFontPixels);
     const QFontMetricsF metrics(labelFont);
-    QList<Placed> placed;
-    QList<QPointF> targets;
+    QList<Wanted> wanted;
     for (const Callout& callout : callouts) {
-        const auto* control = window->findChild<QWidget*>(callout.control);
-        if (!control)
+        Wanted label{callout.text, QSizeF(), {}, 0.0};
+        for (const QString& name : callout.controls) {
+            if (const auto* control = window->findChild<QWidget*>(name)) {
+                const QRectF rect = controlRect(control);
+                label.targets.append(QPointF(rect.left() + rect.width() * callout.anchor.x(),
+                                             rect.top() + rect.height() * callout.anchor.y()));
+                label.x += label.targets.last().x() / callout.controls.size();
+            }
+        }
+        if (label.targets.isEmpty())
             continue;
-        const QRectF rect = controlRect(control);
-        const QPointF target(rect.left() + rect.width() * callout.anchor.x(),
-                             rect.top() + rect.height() * callout.anchor.y());
-        const QSizeF textSize = metrics
-                                    .boundingRect(QRectF(0, 0, layout.labelWidth, 1000),
-                                                  Qt::TextWordWrap | Qt::AlignLeft, callout.text)
-                                    .size();
-        const QSizeF size = textSize + QSizeF(8, 4);
-        std::optional<Placed> spot = placeLabel(size, target, canvas, image, placed, true);
-        if (!spot)
-            spot = placeLabel(size, target, canvas, image, placed, false);
-        if (!spot)
-            continue;
-        spot->text = callout.text;
-        placed.append(*spot);
-        targets.append(target);
+        const QRectF text = metrics.boundingRect(QRectF(0, 0, layout.labelWidth, 1000),
+                                                 Qt::TextWordWrap | Qt::AlignLeft, callout.text);
+        // A little slack so that drawing wraps the text exactly as it was measured.
+        label.size = QSizeF(std::ceil(text.width()) + 12, std::ceil(text.height()) + 4);
+        wanted.append(label);
+    }
+
+    // Labels are placed one by one, so the order matters: a few orders are tried and the
+    // layout that places every label with the fewest crossing leaders and the shortest
+    // leaders wins.
+    QList<QList<qsizetype>> orders(4);
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        orders[0].append(i);
+    orders[1] = orders[0];
+    std::reverse(orders[1].begin(), orders[1].end());
+    orders[2] = orders[0];
+    std::stable_sort(orders[2].begin(), orders[2].end(),
+                     [&](qsizetype a, qsizetype b) { return wanted[a].x > wanted[b].x; });
+    orders[3] = orders[2];
+    std::reverse(orders[3].begin(), orders[3].end());
+    QList<Placed> placed;
+    qreal bestScore = std::numeric_limits<qreal>::max();
+    for (const QList<qsizetype>& order : orders) {
+        QList<Placed> layoutTried;
+        qreal score = 0.0;
+        for (qsizetype index : order) {
+            const Wanted& label = wanted[index];
+            std::optional<Placed> spot =
+                placeLabel(label.size, label.targets, canvas, image, layoutTried, true);
+            if (!spot) {
+                spot = placeLabel(label.size, label.targets, canvas, image, layoutTried, false);
+                score += 1000.0;
+            }
+            if (!spot) {
+                score += 1000000.0;
+                continue;
+            }
+            spot->text = label.text;
+            for (const QLineF& leader : spot->leaders)
+                score += leader.length() + 3.0 * lengthInside(leader, image);
+            layoutTried.append(*spot);
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            placed = layoutTried;
+        }
     }
 
     painter.setPen(QPen(kLeader, 1.2));
     for (const Placed& label : placed)
-        painter.drawLine(label.leader);
+        painter.drawLines(label.leaders);
     painter.setBrush(kLeader);
-    for (const QPointF& target : targets)
-        painter.drawEllipse(target, 2.5, 2.5);
+    for (const Placed& label : placed) {
+        for (const QLineF& leader : label.leaders)
+            painter.drawEllipse(leader.p2(), 2.5, 2.5);
+    }
     painter.setFont(labelFont);
     for (const Placed& label : placed) {
         painter.setPen(QPen(kInk, 1.0));

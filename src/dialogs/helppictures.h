@@ -4,16 +4,18 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 // Help pictures made from the live main window: its image, scaled into the picture, with a
 // label and a leader line on each named control, so that they always match the window.
 
-// One label: the control's object name, the label text, and the point of the control the
-// leader line ends at (fractions of its width and height).
+// One label: the object names of the controls it explains (one leader line to each), the
+// label text, and the point of each control the leader line ends at (fractions of its width
+// and height).
 struct Callout {
-    QString control;
+    QStringList controls;
     QString text;
     QPointF anchor = QPointF(0.5, 0.5);
 };

@@ -38,65 +38,61 @@ const QString kGraphicCover = QStringLiteral(
     "Message area: the headers (From:, To: or Newsgroups:, Chain:, Subject:), one blank "
     "line, then the text. Right-click it for \"Re: Format\" and \"Add options\".");
 
+Callout callout(std::initializer_list<const char*> controls, const char* text,
+                QPointF anchor = QPointF(0.5, 0.5)) {
+    Callout result;
+    for (const char* name : controls)
+        result.controls.append(QString::fromLatin1(name));
+    result.text = QString::fromUtf8(text);
+    result.anchor = anchor;
+    return result;
+}
+
+// The controls a new user needs.
 QList<Callout> simpleCallouts() {
     return {
-        {QStringLiteral("NewsBasicHerders1"), QStringLiteral("News: start a news message")},
-        {QStringLiteral("MailBasicHerders1"), QStringLiteral("Mail: start a mail message")},
-        {QStringLiteral("HeaderGroupsPanel1"),
-         QStringLiteral("Templetes: insert a saved group of headers")},
-        {QStringLiteral("Clear1"), QStringLiteral("Clear: empty the message area")},
-        {QStringLiteral("UseTOR1"), QStringLiteral("Use TOR: send through your Tor client")},
-        {QStringLiteral("Help1"), QStringLiteral("?: this help")},
-        {QStringLiteral("Memo1"), QStringLiteral("Write the headers and the message here"),
-         QPointF(0.85, 0.8)},
-        {QStringLiteral("RelayPanel1"), QStringLiteral("Relays: choose the relay that sends")},
-        {QStringLiteral("Send1"), QStringLiteral("Send: check and send the message")},
-        {QStringLiteral("Close1"), QStringLiteral("Close: end the program")},
+        callout({"Clear1"}, "Clear: empty the message area"),
+        callout({"NewsBasicHerders1"}, "News: start a news message"),
+        callout({"MailBasicHerders1"}, "Mail: start a mail message"),
+        callout({"HeaderGroupsPanel1"}, "Templetes: insert a saved group of headers"),
+        callout({"UseTOR1"}, "Use TOR: send through your Tor client"),
+        callout({"Help1"}, "?: this help"),
+        callout({"Memo1"}, "Write the headers and the message here", QPointF(0.97, 0.45)),
+        callout({"RelayPanel1"}, "Relays: choose the relay that sends"),
+        callout({"Send1"}, "Send: check and send the message"),
+        callout({"Close1"}, "Close: end the program"),
     };
 }
 
+// Every control, menu and option with its role; small neighbours share a label.
 QList<Callout> graphicCallouts() {
     return {
-        {QStringLiteral("AddQuotePrefix1"),
-         QStringLiteral("Quote: put \"> \" before every line from the caret's line down")},
-        {QStringLiteral("Sent1"), QStringLiteral("Sent: view or scrub the saved messages")},
-        {QStringLiteral("Clear1"), QStringLiteral("Clear: empty the message area (Ctrl+Z undoes)")},
-        {QStringLiteral("NewsBasicHerders1"),
-         QStringLiteral("News: news template (right-click: Edit...)")},
-        {QStringLiteral("MailBasicHerders1"),
-         QStringLiteral("Mail: mail template (right-click: Edit...)")},
-        {QStringLiteral("HeaderGroupsPanel1"),
-         QStringLiteral("Templetes: insert a header group (right-click: Edit...)")},
-        {QStringLiteral("UseTOR1"),
-         QStringLiteral("Use TOR: send through Tor (right-click: Tor parameters)")},
-        {QStringLiteral("TorPort1"),
-         QStringLiteral("(port): Tor SOCKS port, shown in Tor mode; click to change")},
-        {QStringLiteral("OutfileSendTo1"),
-         QStringLiteral("outfile: write to the pool only (shown from the bar's right-click menu)")},
-        {QStringLiteral("Panel20"),
-         QStringLiteral("Right-click the bar: Show outfile checkbox, Send Dummy Msgs upon Send"),
-         QPointF(0.705, 0.5)},
-        {QStringLiteral("ColPanel1"),
-         QStringLiteral("Caret column, shown while you type in the message area")},
-        {QStringLiteral("FloatSpinEdit1"), QStringLiteral("Margin: wrap width, 40 to 132")},
-        {QStringLiteral("MarginOnOff1"), QStringLiteral("Margin on/off for sending")},
-        {QStringLiteral("Help1"), QStringLiteral("?: this help")},
-        {QStringLiteral("ReplaceEdit1"), QStringLiteral("R: edit the replacement pairs")},
-        {QStringLiteral("WordCheck1"), QStringLiteral("W: edit the flagged words")},
-        {QStringLiteral("SaveMsgs1"),
-         QStringLiteral("Save post: keep sent messages (open folder)")},
-        {QStringLiteral("Margin1"), QStringLiteral("Wordwrap of the message area on screen")},
-        {QStringLiteral("Memo1"),
-         QStringLiteral("Right-click: Re: Format (copied article into a reply), Add options"),
-         QPointF(0.5, 0.75)},
-        {QStringLiteral("RelayPanel1"),
-         QStringLiteral("Relays: choose the relay (right-click: Edit...)")},
-        {QStringLiteral("Send1"),
-         QStringLiteral("Send: check headers, flagged words, save, run the remailer")},
-        {QStringLiteral("Close1"),
-         QStringLiteral("Close: offer to scrub saved messages, save settings, end")},
-        {QStringLiteral("Config2"), QStringLiteral("cfg?: the remailer's documentation")},
-        {QStringLiteral("Config1"), QStringLiteral("cfg: edit the remailer's pelm.cfg")},
+        callout({"AddQuotePrefix1"}, "Quote: \"> \" before each line from the caret's line down"),
+        callout({"Sent1"}, "Sent: view or scrub the saved messages"),
+        callout({"Clear1"}, "Clear: empty the message area (Ctrl+Z undoes)"),
+        callout({"NewsBasicHerders1", "MailBasicHerders1"},
+                "News, Mail: start from a template (right-click: Edit...)"),
+        callout({"HeaderGroupsPanel1"}, "Templetes: insert a header group (right-click: Edit...)"),
+        callout({"UseTOR1", "TorPort1"},
+                "Use TOR: send through Tor; (port): Tor's SOCKS port, click to change "
+                "(right-click: Tor parameters)"),
+        callout({"OutfileSendTo1"},
+                "outfile: write to the pool only; right-click the bar to show it or to send "
+                "dummy messages"),
+        callout({"ColPanel1"}, "Column of the caret while you type"),
+        callout({"FloatSpinEdit1", "MarginOnOff1"}, "Margin: wrap sent text at 40 to 132, on/off"),
+        callout({"Help1", "ReplaceEdit1", "WordCheck1"},
+                "?: this help; R: replacement pairs; W: flagged words"),
+        callout({"SaveMsgs1", "Margin1"},
+                "Folder: save sent messages; \u21b5: word wrap of the message area"),
+        callout({"Memo1"},
+                "Message area. Right-click: Re: Format (a copied article into a reply), "
+                "Add options",
+                QPointF(0.03, 0.6)),
+        callout({"RelayPanel1"}, "Relays: choose the relay (right-click: Edit...)"),
+        callout({"Send1"}, "Send: check, ask about flagged words, save, run the remailer"),
+        callout({"Close1"}, "Close: offer to scrub saved messages, save settings, end"),
+        callout({"Config2", "Config1"}, "cfg?: remailer documentation; cfg: edit pelm.cfg"),
     };
 }
 
@@ -166,7 +162,7 @@ void TForm5::makePictures() {
     Image3->setPixmap(annotatedWindowPicture(mainWindow, area, kSimpleCover, simpleCallouts(),
                                              {Image3->size(), 0.66, 12, 170}));
     Image2->setPixmap(annotatedWindowPicture(mainWindow, area, kGraphicCover, graphicCallouts(),
-                                             {Image2->size(), 0.6, 10, 150}));
+                                             {Image2->size(), 0.6, 10, 118}));
 }
 
 void TForm5::TabControl1Change() {

@@ -31,6 +31,27 @@ void trimInPlace(QString& text) {
         text = text.mid(bounds.begin, bounds.end - bounds.begin);
 }
 
+// The set of ASCII characters in a text (others are not tracked).
+struct AsciiSet {
+    quint64 low = 0;  // codes 0 to 63
+    quint64 high = 0; // codes 64 to 127
+
+    static AsciiSet of(QStringView text) {
+        AsciiSet set;
+        for (const QChar c : text) {
+            const char16_t code = c.unicode();
+            if (code < 64)
+                set.low |= quint64(1) << code;
+            else if (code < 128)
+                set.high |= quint64(1) << (code - 64);
+        }
+        return set;
+    }
+    bool holdsAll(const AsciiSet& other) const {
+        return (other.low & ~low) == 0 && (other.high & ~high) == 0;
+    }
+};
+
 bool holdsAny(const QString& text, const QStringList& names) {
     // Every name ends in ": ", so a line without it holds none of them.
     if (!text.contains(QLatin1String(": ")))
@@ -89,22 +110,38 @@ QList<CopiedLine> copiedLines(const QString& clipboardText) {
 void applyConversionPairs(QList<CopiedLine>& lines, const QList<ConversionPair>& pairs) {
     if (pairs.isEmpty())
         return;
+    // The ASCII characters each search half needs: a line that lacks one of them cannot
+    // contain it, which spares most searches.
+    QList<AsciiSet> needs;
+    needs.reserve(pairs.size());
+    for (const ConversionPair& pair : pairs)
+        needs.append(AsciiSet::of(pair.search));
     // Each line goes through all pairs in file order; lines do not affect each other, so
-    // this gives the same result as applying one pair to all lines at a time, with the
-    // line kept hot in the cache.
+    // this gives the same result as applying one pair to all lines at a time, with the line
+    // kept hot in the cache. Trimming is repeated for every pair, but a line only needs it
+    // again after a replacement has changed it.
     QList<CopiedLine> kept;
     kept.reserve(lines.size());
     for (CopiedLine& line : lines) {
         bool deleted = false;
-        for (const ConversionPair& pair : pairs) {
-            trimInPlace(line.text);
-            if (pair.search.isEmpty() || !line.text.contains(pair.search))
+        bool changed = true;
+        AsciiSet has;
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            if (changed) {
+                trimInPlace(line.text);
+                has = AsciiSet::of(line.text);
+                changed = false;
+            }
+            const ConversionPair& pair = pairs.at(i);
+            if (pair.search.isEmpty() || !has.holdsAll(needs.at(i)) ||
+                !line.text.contains(pair.search))
                 continue;
             if (pair.deletes) {
                 deleted = true;
                 break;
             }
             line.text.replace(pair.search, pair.replacement, Qt::CaseInsensitive);
+            changed = true;
         }
         if (!deleted)
             kept.append(std::move(line));

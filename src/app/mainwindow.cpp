@@ -269,6 +269,7 @@ void TForm1::connectHandlers() {
     });
     connectEditorHandlers();
     connectRelayHandlers();
+    connectComposeHandlers();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

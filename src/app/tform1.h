@@ -91,6 +91,35 @@ public:
     void RelayCB1Change(bool startupRun = false);
     void TorPort1Click();
 
+    // --- templates.cpp: header templates
+    void MailBasicHerders1Click();
+    void NewsBasicHerders1Click();
+    void HeaderGroups1Change();
+    void HeaderGroupsPanel1Click();
+    void GoToEmptyHeader();
+    // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
+    void LoadHeaderGroupNames();
+    bool headerGroupsLoaded = false;
+
+    // --- reply.cpp: reply re-formatting, quoting and the attribution items
+    void ReFormatMenu1Click();
+    void AddQuotePrefix1Click();
+    void AddInArticleMenuItem2Click();
+    void AddOnDateMenuItem2Click();
+    void AddInArticleMenuItem1Click();
+    void AddOnDateMenuItem1Click();
+
+    // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
+    void Memo1Click();
+    void Memo1KeyUp();
+    void Memo1Enter();
+    void Memo1Exit();
+    void Margin1Click();
+    void Clear1Click();
+    void Help1Click();
+    int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
+    int CaretCol = 0;
+
     // --- top bar
     QFrame* Panel20 = nullptr;
     StyledButton* AddQuotePrefix1 = nullptr;
@@ -180,6 +209,8 @@ private:
 
     void createSettingsStorage(); // settings.cpp
     void connectRelayHandlers();  // relays.cpp
+
+    void connectComposeHandlers(); // handlers.cpp
 
     bool m_centred = false;
 

@@ -2,10 +2,11 @@
 
 #include "app/tform1.h"
 #include "dialogs/editorwindow.h"
+#include "dialogs/helpwindow.h"
+#include "dialogs/localmessagebox.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
-#include "dialogs/shellwindows.h"
 #include "dialogs/torportwindow.h"
 
 void createWindows() {

@@ -168,8 +168,11 @@ void TestHandlers::displayLinesFollowEdits() {
 
 void TestHandlers::keyReleaseAndFocus() {
     QPlainTextEdit* memo = Form1->Memo1;
-    QVERIFY(Form1->ColPanel1->isHidden());
+    // The message area has the focus from the start; leaving it hides the read-out.
     Form1->activateWindow();
+    Form1->Panel1->setFocus();
+    QTRY_VERIFY(!memo->hasFocus());
+    QVERIFY(Form1->ColPanel1->isHidden());
     memo->setFocus();
     QTRY_VERIFY(memo->hasFocus());
     QVERIFY(Form1->ColPanel1->isVisible());

@@ -185,11 +185,12 @@ void TestSettings::everyPropertyRoundTrips() {
         f.UseTOR1->setChecked(true);
     }
     {
+        // The label starts with the look of Tor mode off; saved with the look of "on".
         QPalette colours = f.UseTorLbl1->palette();
-        colours.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        colours.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
         f.UseTorLbl1->setPalette(colours);
         QFont font = f.UseTorLbl1->font();
-        font.setItalic(true);
+        font.setItalic(false);
         f.UseTorLbl1->setFont(font);
     }
     f.SaveCaption1->setText("Caption \u263A");
@@ -208,7 +209,7 @@ void TestSettings::everyPropertyRoundTrips() {
           "OutfileLbl1_FontHeight=-14", "OutfileLbl1_FontName=Liberation Mono",
           "OutfileLbl1_FontStyle=[fsItalic,fsUnderline]", "RelayCB1_Text=relay.example.org : 2525",
           "RelayPanel1_Caption=relay.example.org:2525", "SaveMsgs1_Down=0", "UseTOR1_Checked=1",
-          "UseTorLbl1_Color=11395047", "UseTorLbl1_FontStyle=[fsBold,fsItalic]",
+          "UseTorLbl1_Color=11395047", "UseTorLbl1_FontStyle=[fsBold]",
           "SaveCaption1_Text=Caption \u263A"})
         QVERIFY2(written.contains(QString::fromUtf8(line)), line);
     QCOMPARE(saved.count("FromAddressEB1"), 1);
@@ -219,6 +220,8 @@ void TestSettings::everyPropertyRoundTrips() {
     QStringList expected = changed;
     expected[13] = QStringLiteral("relay.example.org : 2525"); // trimmed when saved
     expected[14] = QStringLiteral("relay.example.org:2525");
+    // Tor mode whose keys cannot be written (no "pelm.cfg") is not shown as on.
+    expected[19] = QStringLiteral("0");
     QCOMPARE(persisted(), expected);
     QCOMPARE(m_answerer->seen, QStringList());
     QVERIFY(!m_folder->exists("pelm.cfg"));

@@ -95,6 +95,7 @@ private slots:
     void torParametersDoesNothing();
 
     void focusAtStartInMessageArea();
+    void ctrlTabLeavesMessageArea();
     void tabStopsOnlyOnVisibleControls_data();
     void tabStopsOnlyOnVisibleControls();
     void enterAndSpacePressFocusedButton_data();
@@ -470,6 +471,26 @@ void TestMainWindow::focusAtStartInMessageArea() {
     QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("To: x"));
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: x"));
+}
+
+// Tab is a character in the message area; Ctrl+Tab and Ctrl+Shift+Tab take the keyboard out
+// of it to a control the user can see, so that Send is reachable without the mouse.
+void TestMainWindow::ctrlTabLeavesMessageArea() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClick(Form1->Memo1, Qt::Key_Tab);
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(Form1->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* forward = QApplication::focusWidget();
+    QVERIFY(forward && forward != Form1->Memo1);
+    QVERIFY2(userCanSee(forward), qPrintable(focusName(forward)));
+    Form1->Memo1->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(Form1->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* backward = QApplication::focusWidget();
+    QVERIFY(backward && backward != Form1->Memo1 && backward != forward);
+    QVERIFY2(userCanSee(backward), qPrintable(focusName(backward)));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("\t"));
 }
 
 void TestMainWindow::tabStopsOnlyOnVisibleControls_data() {

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
@@ -18,6 +19,24 @@
 // "Help", and the wiring of the composition tools.
 
 namespace {
+
+// Moves the focus from the message area to the next (or previous) control that Tab reaches.
+// The message area takes Tab as a character, so Ctrl+Tab and Ctrl+Shift+Tab leave it, as in
+// a multi-line edit control of the desktop; without them the keyboard could not get out.
+void leaveMessageArea(QPlainTextEdit* memo, bool forward) {
+    QWidget* window = memo->window();
+    QWidget* next = memo;
+    for (;;) {
+        next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        if (next == memo)
+            return;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(window) &&
+            next->isEnabled() && next->window() == window) {
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
 
 // The message area's click, key release, focus in and focus out, as the design's events.
 class MessageAreaEvents : public QObject {
@@ -37,6 +56,16 @@ protected:
                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 m_form->Memo1Click();
             break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == memo && (key->modifiers() & Qt::ControlModifier) &&
+                (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                leaveMessageArea(memo, key->key() == Qt::Key_Tab &&
+                                           !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+            break;
+        }
         case QEvent::KeyRelease:
             if (watched == memo)
                 m_form->Memo1KeyUp();

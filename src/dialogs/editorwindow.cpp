@@ -7,15 +7,13 @@
 #include "core/textlines.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "widgets/fixeddialog.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QTimer>
 
 // The data-file editor: loads one file whole, writes it back whole by its caption.
 
@@ -34,20 +32,9 @@ QString fileNameForCaption(const QString& caption) {
 } // namespace
 
 bool askBeforeLosing(const QString& text) {
-    QPointer<QWidget> asking = QApplication::activeWindow();
-    if (MsgBxDlg1) {
-        // "Yes" cannot be undone, so the box opens with the safe answer focused.
-        QTimer::singleShot(0, MsgBxDlg1, [] {
-            if (MsgBxDlg1->isVisible())
-                MsgBxDlg1->CentralMsgBxButtonCancel->setFocus(Qt::OtherFocusReason);
-        });
-    }
-    const int result = askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2, text);
-    if (asking && asking->isVisible()) {
-        asking->raise();
-        asking->activateWindow();
-    }
-    return result == TMsgBxDlg1::ResultFirst;
+    // The box opens on "No" and gives the focus back to the window that asked.
+    return askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2, text) ==
+           TMsgBxDlg1::ResultFirst;
 }
 
 QStringList editorTextLines(const QPlainTextEdit* editor) {
@@ -62,28 +49,10 @@ QStringList editorTextLines(const QPlainTextEdit* editor) {
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form3"));
-    // A title bar without buttons: the window closes through "Save" and "Cancel".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(601, 601);
-    setAutoFillBackground(true);
-    QPalette face = palette();
-    face.setColor(QPalette::Window, kFace);
-    setPalette(face);
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(5, 5, 591, 559);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    Memo1->setFont(font);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Not a tab stop; Tab inside it moves on to the buttons (data files hold no tabs).
-    Memo1->setFocusPolicy(Qt::ClickFocus);
-    Memo1->setTabChangesFocus(true);
+    // It closes through "Save" and "Cancel".
+    setUpFixedDialog(this, QSize(601, 601), kFace);
+    Memo1 = newFileTextArea(this, QStringLiteral("Memo1"), QRect(5, 5, 591, 559));
+    Memo1->setFocusPolicy(Qt::ClickFocus); // not a tab stop
 
     Close1 = new StyledButton(QStringLiteral("Save"), this);
     Close1->setObjectName(QStringLiteral("Close1"));

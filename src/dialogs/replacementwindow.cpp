@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
+#include "widgets/fixeddialog.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
 
@@ -16,25 +17,9 @@ TForm2* Form2 = nullptr;
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Replace Edit Strings"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(521, 412);
-    setAutoFillBackground(true);
-    QPalette face = palette();
-    face.setColor(QPalette::Window, QColor(0xE7, 0xDF, 0xAD));
-    setPalette(face);
-
-    F2Memo1 = new QPlainTextEdit(this);
-    F2Memo1->setObjectName(QStringLiteral("F2Memo1"));
-    F2Memo1->setGeometry(5, 5, 511, 370);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    F2Memo1->setFont(font);
-    F2Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    F2Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    F2Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    F2Memo1->setTabChangesFocus(true);
+    // It closes (and saves) through its own "Close".
+    setUpFixedDialog(this, QSize(521, 412), QColor(0xE7, 0xDF, 0xAD));
+    F2Memo1 = newFileTextArea(this, QStringLiteral("F2Memo1"), QRect(5, 5, 511, 370));
 
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));

@@ -3,6 +3,7 @@
 #include "core/archive.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "widgets/fixeddialog.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
 
@@ -15,27 +16,9 @@ TForm4* Form4 = nullptr;
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Sent Message"));
-    // A title bar without buttons: the window closes through its own "Close".
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(943, 556);
-    setAutoFillBackground(true);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(silver);
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(5, 5, 933, 521);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    Memo1->setFont(font);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A snapshot to read: Tab moves on to "Scrub" and "Close", so that the keyboard reaches them.
-    Memo1->setTabChangesFocus(true);
+    // It closes through its own "Close"; the text is a snapshot to read.
+    setUpFixedDialog(this, QSize(943, 556), QColor(0xC0, 0xC0, 0xC0));
+    Memo1 = newFileTextArea(this, QStringLiteral("Memo1"), QRect(5, 5, 933, 521));
 
     Scrub1 = new StyledButton(QStringLiteral("Scrub"), this);
     Scrub1->setObjectName(QStringLiteral("Scrub1"));

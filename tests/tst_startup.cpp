@@ -64,7 +64,6 @@ private:
     void leaveAndComeBack();
     QString torMarker() const { return QStringLiteral(",socksport=%1").arg(m_socks->port()); }
 
-    QTemporaryDir m_runtime;
     QTemporaryDir m_workingFolder;
     std::unique_ptr<Socks4aServer> m_socks;
     std::unique_ptr<ProgramFolder> m_folder;
@@ -73,6 +72,10 @@ private:
 };
 
 namespace {
+
+// The tests' own runtime folder, shared with nobody else; it outlives the lock this process
+// keeps until it ends.
+QTemporaryDir runtimeFolder;
 
 const QByteArray relays = "mail.example.com:25\r\n\r\nrelay.example.org:2525\r\n";
 const QByteArray groups = "[Greeting]\r\nX-Note: hello\r\n\r\n[Other]\r\nX-Other: 1\r\n";
@@ -155,9 +158,8 @@ private:
 } // namespace
 
 void TestStartup::initTestCase() {
-    // The lock lives in the runtime folder: the tests' own, shared with nobody else.
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    QVERIFY(runtimeFolder.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
     QDir::setCurrent(m_workingFolder.path()); // where build marker files land
 }
 
@@ -321,7 +323,11 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     QCOMPARE(Form1->RelayCB1->count(), 0); // the rest was skipped
     // The window getting its activation back from the error dialog does not loop.
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCoreApplication::processEvents();
     QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(Form1->FirstActivation);
 
     m_folder->write("System/GroupHeaders.txt", groups);
     leaveAndComeBack();
@@ -437,6 +443,7 @@ void TestStartup::closeEndsTunnelsAndSaves() {
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
     Form1->TorPort1->setText(QString::number(m_socks->port()));
+    Form1->RelayCB1->setEditText(QStringLiteral("mail.example.com:25"));
     Form1->UseTOR1->click();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QVERIFY(!m_folder->read("socat.txt").isEmpty());

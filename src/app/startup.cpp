@@ -92,7 +92,9 @@ void TForm1::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || !FirstActivation || m_startupRunning)
         return;
     if (!isActiveWindow()) {
-        // Leaving the window after a failed start-up: coming back tries again.
+        // Leaving the window after a failed start-up: coming back tries again. The window
+        // getting the activation back from the error report does not: that would repeat the
+        // report without end.
         m_startupRetryArmed = true;
         return;
     }

@@ -197,10 +197,14 @@ void TForm1::Close1Click() {
 void TForm1::FormCloseQuery() {
     runGuarded(this, [this] { StopTorTunnels(); });
     SaveSettings(); // a settings file that cannot be written never keeps the window open
-    if (!developerMarkerExists())
-        runGuarded(this, [] {
+    if (!developerMarkerExists()) {
+        // Not reported: a folder that cannot be written was reported by the save just now,
+        // and the record holds nothing but the last tunnel command.
+        try {
             core::writeWholeFile(core::programPath(QStringLiteral("socat.txt")), QByteArray());
-        });
+        } catch (const core::Failure&) {
+        }
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

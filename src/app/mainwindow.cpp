@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -49,15 +48,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     nameMainWindowControls(*this);
     connectHandlers();
 
-    // Persisted settings: restored at creation, then once more automatically (which finds
-    // everything in place). The saving button's caption follows its restored state.
     createSettingsStorage();
-    RestoreSettings();
-    {
-        const SilencedFailures quiet; // a file that cannot be read was reported just now
-        RestoreSettings();
-    }
-    SaveMsgs1->setText(SaveMsgs1->isDownState() ? QStringLiteral("1") : QStringLiteral("0"));
+    FormCreate();
 }
 
 TForm1::~TForm1() = default;
@@ -253,6 +245,7 @@ void TForm1::connectHandlers() {
     };
     connect(Send1, &QPushButton::clicked, this, guarded(&TForm1::SendButtonClick));
     connect(Sent1, &QPushButton::clicked, this, guarded(&TForm1::Sent1Click));
+    connect(Close1, &QPushButton::clicked, this, guarded(&TForm1::Close1Click));
     connect(SaveMsgs1, &QPushButton::clicked, this, guarded(&TForm1::SaveMsgs1Click));
     connect(UseTOR1, &QCheckBox::toggled, this, guarded(&TForm1::UseTOR1Click));
     connect(OutfileSendTo1, &QCheckBox::toggled, this, guarded(&TForm1::OutfileSendTo1Click));
@@ -280,10 +273,4 @@ void TForm1::showEvent(QShowEvent* event) {
         // The first thing a user can do is type the message.
         Memo1->setFocus(Qt::OtherFocusReason);
     }
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-    runGuarded(this, [this] { StopTorTunnels(); });
-    SaveSettings(); // a settings file that cannot be written never keeps the window open
-    event->accept();
 }

@@ -101,6 +101,16 @@ public:
     void LoadHeaderGroupNames();
     bool headerGroupsLoaded = false;
 
+    // --- startup.cpp: creation, the start-up sequence at the first activation, closing
+    // Windows made outside the program (tests) run the start-up sequence only when asked.
+    static bool startupAtFirstActivation;
+    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
+    void FormCreate();
+    void FormActivate();
+    void StampBuild();
+    void Close1Click();
+    void FormCloseQuery();
+
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
     void ReFormatMenu1Click();
     void AddQuotePrefix1Click();
@@ -197,6 +207,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildTopBar();
@@ -213,6 +224,12 @@ private:
     void connectComposeHandlers(); // handlers.cpp
 
     bool m_centred = false;
+
+    // startup.cpp: the sequence is running (its own dialogs activate the window again), and
+    // after a failure it waits for the user to leave the window and come back.
+    bool m_startupRunning = false;
+    bool m_startupRetryArmed = true;
+    void endWithoutShutDown();
 
     // sending.cpp: the last remailer run failed (failure words, exit code, crash or stop)
     bool m_remailerFailed = false;

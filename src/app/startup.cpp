@@ -1,0 +1,213 @@
+#include "app/tform1.h"
+
+#include "core/archive.h"
+#include "core/configfile.h"
+#include "core/errors.h"
+#include "core/programfolder.h"
+#include "core/textfile.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/sentviewer.h"
+#include "dialogs/torportwindow.h"
+#include "settings/inipropstorage.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+// Creation of the main window, the start-up sequence at its first activation, and closing.
+
+bool TForm1::startupAtFirstActivation = false;
+
+namespace {
+
+const QString kDesignedCaption = QStringLiteral("PELM Remailer Client v0.4.05");
+
+// Only its existence counts: each start raises the build number, and closing keeps
+// "socat.txt".
+bool developerMarkerExists() {
+    return QFileInfo::exists(core::programPath(QStringLiteral("VersionUpdateDummy")));
+}
+
+// Hints show at once.
+class HintDelayStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void setHintDelay() {
+    if (dynamic_cast<HintDelayStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(
+        new HintDelayStyle(QStyleFactory::create(QApplication::style()->name())));
+}
+
+} // namespace
+
+void TForm1::FormCreate() {
+    // The single-instance guard has run before the toolkit made any window.
+    setHintDelay();
+
+    // Persisted settings: restored at creation, then once more automatically (which finds
+    // everything in place).
+    RestoreSettings();
+    {
+        const SilencedFailures quiet; // a file that cannot be read was reported just now
+        RestoreSettings();
+    }
+
+    // The hints of SaveMsgs1, Margin1, WordCheck1, ReplaceEdit1, Help1 and
+    // TorParametersBtn1 are set with the controls and always shown.
+
+    runGuarded(this, [this] { FloatSpinEdit1Change(); });
+    SaveMsgs1->setText(SaveMsgs1->isDownState() ? QStringLiteral("1") : QStringLiteral("0"));
+
+    RelayPanel1->move(4, 529);
+    for (QWidget* banner :
+         {static_cast<QWidget*>(TorSendingPanel1), static_cast<QWidget*>(WarningPanelL1),
+          static_cast<QWidget*>(SendingPanel1), static_cast<QWidget*>(SelectRelay1)})
+        banner->move(banner->x(), 253);
+
+    FirstActivation = startupAtFirstActivation;
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !FirstActivation || m_startupRunning)
+        return;
+    if (!isActiveWindow()) {
+        // Leaving the window after a failed start-up: coming back tries again. The window
+        // getting the activation back from the error report does not: that would repeat the
+        // report without end.
+        m_startupRetryArmed = true;
+        return;
+    }
+    if (!m_startupRetryArmed)
+        return;
+    m_startupRetryArmed = false;
+    // After the activation is delivered: the sequence opens dialogs of its own.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TForm1::FormActivate() {
+    if (!FirstActivation || m_startupRunning)
+        return;
+    m_startupRunning = true;
+    bool misconfigured = false;
+    bool completed = false;
+    runGuarded(this, [&] {
+        if (!ValidateRelayList()) {
+            misconfigured = true;
+            return;
+        }
+        LoadHeaderGroupNames();
+        LoadRelayList(); // also clears the relay choice when none is remembered
+        FloatSpinEdit1Change();
+        StampBuild();
+        if (RelayPanel1->text() != QStringLiteral("Relays"))
+            RelayCB1Change(true);
+        if (UseTOR1->isChecked()) {
+            // SocatPort1 holds the port of the last tunnel started.
+            SetConfigLines(
+                {{QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
+                 {QStringLiteral("SendMail"), QStringLiteral("SendMail=false")},
+                 {QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + SocatIP1->text()},
+                 {QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + SocatPort1->text()}});
+        }
+        completed = true;
+    });
+    m_startupRunning = false;
+    if (misconfigured) {
+        endWithoutShutDown();
+        return;
+    }
+    if (completed)
+        FirstActivation = false;
+    // The margin handler moved the focus away; the first thing a user does is type.
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::StampBuild() {
+    if (!developerMarkerExists()) {
+        // No settings saved yet: the designed caption stays rather than an empty title.
+        if (!SaveCaption1->text().isEmpty())
+            setWindowTitle(SaveCaption1->text());
+        return;
+    }
+    bool isNumber = false;
+    const qlonglong build = Build1->text().trimmed().toLongLong(&isNumber) + 1;
+    if (!isNumber)
+        throw core::Failure(
+            QStringLiteral("'%1' is not a valid integer value.").arg(Build1->text()));
+    // Stamped on the designed caption, so that a start-up tried again does not stamp twice.
+    const QString caption = kDesignedCaption + QStringLiteral(" [build ") +
+                            QString::asprintf("%.4lld", build) + QStringLiteral("]");
+    QString markerName = caption;
+    markerName.replace(u' ', u'_');
+    core::writeTextLines(QDir::current().filePath(markerName), {markerName});
+    setWindowTitle(caption);
+    Build1->setText(QString::number(build));
+    SaveCaption1->setText(caption);
+}
+
+void TForm1::endWithoutShutDown() {
+    // The program ends at once with exit code 0: nothing is saved and "socat.txt" stays.
+    // Tunnels already started end with the window, so that no socat outlives the program.
+    IniPropStorage1->setSaveAtProgramEnd(false);
+    if (Form6 && Form6->IniPropStorage1)
+        Form6->IniPropStorage1->setSaveAtProgramEnd(false);
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void TForm1::Close1Click() {
+    // A missing archive means nothing was saved yet: nothing to scrub.
+    const QString archive = core::archivePath();
+    const QString text = QFileInfo::exists(archive) ? core::readArchive() : QString();
+    Form4->Memo1->setPlainText(text);
+    if (!text.isEmpty()) {
+        const int answer = askMessageBox(
+            QStringLiteral("Yes"), QStringLiteral("No"), 2,
+            QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
+        if (answer == 5)
+            return;
+        if (answer == 1)
+            ScrubFile(archive);
+    }
+    SaveSettings();
+    close();
+}
+
+void TForm1::FormCloseQuery() {
+    runGuarded(this, [this] { StopTorTunnels(); });
+    SaveSettings(); // a settings file that cannot be written never keeps the window open
+    if (!developerMarkerExists()) {
+        // Not reported: a folder that cannot be written was reported by the save just now,
+        // and the record holds nothing but the last tunnel command.
+        try {
+            core::writeWholeFile(core::programPath(QStringLiteral("socat.txt")), QByteArray());
+        } catch (const core::Failure&) {
+        }
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+}

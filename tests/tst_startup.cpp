@@ -1,0 +1,506 @@
+#include "app/startup.h"
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "core/programfolder.h"
+#include "dialogs/messagebox.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include "support/processes.h"
+#include "support/socks4aserver.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+// Start-up and shut-down: one copy at a time, the start-up sequence at the first activation
+// (once, tried again after a failure), the build stamp, Tor mode with a remembered relay,
+// and what every close leaves behind.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusalText_data();
+    void refusalText();
+    void guardRefusesWhileTheLockIsHeld();
+    void secondInstanceRefusedAndNothingWritten();
+    void differentNamesBothRun();
+    void misconfiguredRelayLineEndsWithCodeZero();
+
+    void sequenceRunsOnce();
+    void missingGroupFileReportedAndRetried();
+    void buildStamp_data();
+    void buildStamp();
+    void savedCaption_data();
+    void savedCaption();
+    void torModeWithRememberedRelay();
+
+    void closeEndsTunnelsAndSaves_data();
+    void closeEndsTunnelsAndSaves();
+    void developerMarkerKeepsSocatRecord();
+    void scrubQuestion_data();
+    void scrubQuestion();
+
+private:
+    void writeDataFiles(const ProgramFolder& folder) const;
+    void startWindow();
+    void leaveAndComeBack();
+    QString torMarker() const { return QStringLiteral(",socksport=%1").arg(m_socks->port()); }
+
+    QTemporaryDir m_workingFolder;
+    std::unique_ptr<Socks4aServer> m_socks;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+    std::unique_ptr<QWidget> m_other;
+};
+
+namespace {
+
+// The tests' own runtime folder, shared with nobody else; it outlives the lock this process
+// keeps until it ends.
+QTemporaryDir runtimeFolder;
+
+const QByteArray relays = "mail.example.com:25\r\n\r\nrelay.example.org:2525\r\n";
+const QByteArray groups = "[Greeting]\r\nX-Note: hello\r\n\r\n[Other]\r\nX-Other: 1\r\n";
+const QByteArray baseConfig = "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                              "SMTPRelay=mail.example.org\r\nSMTPPort=25\r\n";
+const QString designed = QStringLiteral("PELM Remailer Client v0.4.05");
+
+// Every file below the folder with its contents, to show that nothing was written.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
+    }
+    return files;
+}
+
+// The real program (with a watcher that answers its dialogs) started under a given name.
+class Client {
+public:
+    Client(const QString& binFolder, const QString& name, const QString& runtime) {
+        const QString program = binFolder + u'/' + name;
+        if (!QFileInfo::exists(program)) {
+            QFile::copy(QStringLiteral(PELM_STARTUP_CLIENT), program);
+            QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        }
+        m_program = program;
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    }
+    ~Client() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    void setEnvironment(const QString& key, const QString& value) {
+        m_environment.insert(key, value);
+    }
+    void start(const QString& folder) {
+        process.setProcessEnvironment(m_environment);
+        process.setWorkingDirectory(folder);
+        process.start(m_program, {QStringLiteral("--folder"), folder});
+    }
+    // Waits for a line of the watcher that starts with the prefix.
+    bool waitFor(const QString& prefix) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (said(prefix))
+                return true;
+            if (process.state() == QProcess::NotRunning)
+                return said(prefix);
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+    bool said(const QString& prefix) {
+        m_output += QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QStringList lines = m_output.split(u'\n');
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.startsWith(prefix); });
+    }
+    QString output() {
+        said(QString());
+        return m_output;
+    }
+    QProcess process;
+
+private:
+    QString m_program;
+    QProcessEnvironment m_environment;
+    QString m_output;
+};
+
+} // namespace
+
+void TestStartup::initTestCase() {
+    QVERIFY(runtimeFolder.isValid());
+    qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
+    QDir::setCurrent(m_workingFolder.path()); // where build marker files land
+}
+
+void TestStartup::init() {
+    m_socks = std::make_unique<Socks4aServer>();
+    QVERIFY(m_socks->listen());
+    m_folder = std::make_unique<ProgramFolder>();
+    writeDataFiles(*m_folder);
+    m_answerer = std::make_unique<ModalAnswerer>();
+    TForm1::startupAtFirstActivation = true;
+}
+
+void TestStartup::cleanup() {
+    m_other.reset();
+    if (Form1)
+        destroyWindows();
+    TForm1::startupAtFirstActivation = false;
+    QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
+    m_answerer.reset();
+    m_folder.reset();
+    m_socks.reset();
+}
+
+void TestStartup::writeDataFiles(const ProgramFolder& folder) const {
+    folder.write("System/Relays.txt", relays);
+    folder.write("System/GroupHeaders.txt", groups);
+    folder.write("pelm.cfg", baseConfig);
+}
+
+void TestStartup::startWindow() {
+    createWindows();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+// Another window takes the activation, then the main window gets it back.
+void TestStartup::leaveAndComeBack() {
+    if (!m_other) {
+        m_other = std::make_unique<QWidget>();
+        m_other->resize(100, 100);
+    }
+    m_other->show();
+    m_other->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_other.get()));
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+void TestStartup::refusalText_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "pelmclient"
+                           << "You can only have one instance of [PELMCLIENT] running at one time.";
+    QTest::newRow("only a to z upper-cased")
+        << "pelm-2.\u00e9x"
+        << "You can only have one instance of [PELM-2.\u00e9X] running at one time.";
+}
+
+void TestStartup::refusalText() {
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QCOMPARE(instanceRefusalText(title), text);
+}
+
+void TestStartup::guardRefusesWhileTheLockIsHeld() {
+    // Another title is free; this process's own title, once held, refuses a second taking.
+    QVERIFY(lockSingleInstance(QStringLiteral("another-title")));
+    QVERIFY(lockSingleInstance(applicationTitle()));
+    QVERIFY(!lockSingleInstance(applicationTitle()));
+    QVERIFY(!guardSingleInstance());
+    QCOMPARE(m_answerer->seen,
+             QStringList{"error:You can only have one instance of [TST_STARTUP] running at one "
+                         "time."});
+}
+
+void TestStartup::secondInstanceRefusedAndNothingWritten() {
+    QTemporaryDir bin;
+    QTemporaryDir runtime;
+    ProgramFolder second; // the first folder stays the fixture's
+    writeDataFiles(second);
+    Client first(bin.path(), QStringLiteral("pelmclient"), runtime.path());
+    first.start(m_folder->path());
+    QVERIFY2(first.waitFor(QStringLiteral("started")), qPrintable(first.output()));
+
+    const auto firstBefore = snapshot(m_folder->path());
+    const auto secondBefore = snapshot(second.path());
+    Client refused(bin.path(), QStringLiteral("pelmclient"), runtime.path());
+    refused.start(second.path());
+    QVERIFY(refused.process.waitForFinished(30000));
+    QCOMPARE(refused.output(), QStringLiteral("refused:You can only have one instance of "
+                                              "[PELMCLIENT] running at one time.\n"));
+    QCOMPARE(refused.process.exitCode(), 0);
+    QCOMPARE(snapshot(second.path()), secondBefore);
+    QCOMPARE(snapshot(m_folder->path()), firstBefore);
+    QCOMPARE(first.process.state(), QProcess::Running);
+
+    // Once the first has ended (even killed), the next start runs.
+    first.process.kill();
+    QVERIFY(first.process.waitForFinished(10000));
+    Client next(bin.path(), QStringLiteral("pelmclient"), runtime.path());
+    next.start(second.path());
+    QVERIFY2(next.waitFor(QStringLiteral("started")), qPrintable(next.output()));
+}
+
+void TestStartup::differentNamesBothRun() {
+    QTemporaryDir bin;
+    QTemporaryDir runtime;
+    ProgramFolder second;
+    writeDataFiles(second);
+    Client one(bin.path(), QStringLiteral("clientone"), runtime.path());
+    Client two(bin.path(), QStringLiteral("clienttwo"), runtime.path());
+    one.start(m_folder->path());
+    two.start(second.path());
+    QVERIFY2(one.waitFor(QStringLiteral("started")), qPrintable(one.output()));
+    QVERIFY2(two.waitFor(QStringLiteral("started")), qPrintable(two.output()));
+    QVERIFY(!one.said(QStringLiteral("refused")));
+    QVERIFY(!two.said(QStringLiteral("refused")));
+}
+
+void TestStartup::misconfiguredRelayLineEndsWithCodeZero() {
+    QTemporaryDir bin;
+    QTemporaryDir runtime;
+    m_folder->write("System/Relays.txt", "mail.example.com:25\r\nno port here\r\n");
+    Client client(bin.path(), QStringLiteral("pelmclient"), runtime.path());
+    client.setEnvironment(QStringLiteral("PELM_TEST_CLOSE"), QStringLiteral("1"));
+    client.start(m_folder->path());
+    QVERIFY(client.process.waitForFinished(30000));
+    QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.process.exitCode(), 0);
+    QCOMPARE(client.output(),
+             QStringLiteral("box:Misconfigured line in Relays.txt file!  Fix and restart.\n"));
+    // Ended without the shut-down steps: no settings saved.
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("pelmclient.ini"))));
+}
+
+void TestStartup::sequenceRunsOnce() {
+    m_folder->write("VersionUpdateDummy", "");
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    QCOMPARE(Form1->Build1->text(), QStringLiteral("1001"));
+    QCOMPARE(Form1->HeaderGroups1->count(), 2);
+    QCOMPARE(Form1->RelayCB1->count(), 3);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QVERIFY(!Form1->SelectRelay1->isHidden());
+    for (int i = 0; i < 3; ++i)
+        leaveAndComeBack();
+    Form1->FormActivate();
+    QCOMPARE(Form1->Build1->text(), QStringLiteral("1001"));
+    QCOMPARE(Form1->windowTitle(), designed + QStringLiteral(" [build 1001]"));
+    QCOMPARE(m_answerer->seen, QStringList());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+}
+
+void TestStartup::missingGroupFileReportedAndRetried() {
+    QVERIFY(QFile::remove(m_folder->file(QStringLiteral("System/GroupHeaders.txt"))));
+    startWindow();
+    QTRY_COMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(m_answerer->seen.first().startsWith(QStringLiteral("error:")));
+    QVERIFY(m_answerer->seen.first().contains(QStringLiteral("GroupHeaders.txt")));
+    QVERIFY(Form1->FirstActivation);
+    QCOMPARE(Form1->RelayCB1->count(), 0); // the rest was skipped
+    // The window getting its activation back from the error dialog does not loop.
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(Form1->FirstActivation);
+
+    m_folder->write("System/GroupHeaders.txt", groups);
+    leaveAndComeBack();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    QCOMPARE(Form1->HeaderGroups1->count(), 2);
+    QCOMPARE(Form1->RelayCB1->count(), 3);
+    QCOMPARE(m_answerer->seen.size(), 1);
+}
+
+void TestStartup::buildStamp_data() {
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("build");
+    QTest::newRow("1000 becomes 1001") << "1000"
+                                       << "1001";
+    QTest::newRow("padded to four digits") << "6"
+                                           << "0007";
+    QTest::newRow("five digits as they are") << "12344"
+                                             << "12345";
+}
+
+void TestStartup::buildStamp() {
+    QFETCH(QString, saved);
+    QFETCH(QString, build);
+    m_folder->write("VersionUpdateDummy", "");
+    createWindows();
+    Form1->Build1->setText(saved);
+    Form1->StampBuild();
+    const QString caption = designed + QStringLiteral(" [build ") + build + u']';
+    QCOMPARE(Form1->windowTitle(), caption);
+    QCOMPARE(Form1->Build1->text(), QString::number(build.toInt()));
+    QCOMPARE(Form1->SaveCaption1->text(), caption);
+    QString marker = caption;
+    marker.replace(u' ', u'_');
+    QFile file(QDir::current().filePath(marker));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), (marker + QStringLiteral("\r\n")).toUtf8());
+    file.remove();
+
+    // The next start stamps the designed caption again: stamps do not pile up.
+    Form1->SaveSettings();
+    destroyWindows();
+    createWindows();
+    Form1->StampBuild();
+    QCOMPARE(Form1->windowTitle(),
+             designed + QStringLiteral(" [build %1]").arg(build.toInt() + 1, 4, 10, QChar(u'0')));
+    QFile::remove(QDir::current().filePath(Form1->windowTitle().replace(u' ', u'_')));
+}
+
+void TestStartup::savedCaption_data() {
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("saved caption with its spaces") << "PELM Remailer Client v0.4.05 [build 1001]"
+                                                   << "PELM Remailer Client v0.4.05 [build 1001]";
+    QTest::newRow("nothing saved: the designed caption") << "" << designed;
+}
+
+void TestStartup::savedCaption() {
+    QFETCH(QString, saved);
+    QFETCH(QString, title);
+    createWindows();
+    Form1->SaveCaption1->setText(saved);
+    Form1->Build1->setText(QStringLiteral("not a number")); // not read without the marker
+    Form1->StampBuild();
+    QCOMPARE(Form1->windowTitle(), title);
+}
+
+void TestStartup::torModeWithRememberedRelay() {
+    // A previous run chose a relay and switched Tor mode on.
+    TForm1::startupAtFirstActivation = false;
+    createWindows();
+    Form1->TorPort1->setText(QString::number(m_socks->port()));
+    Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
+    Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:2525"));
+    Form1->UseTOR1->click();
+    Form1->SaveSettings();
+    destroyWindows();
+    QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
+    m_folder->write("pelm.cfg", baseConfig);
+
+    TForm1::startupAtFirstActivation = true;
+    createWindows(); // restoring starts a tunnel
+    QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
+    const QString restoredPort = Form1->SocatPort1->text();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!Form1->FirstActivation);
+    QCOMPARE(m_answerer->seen, QStringList());
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QVERIFY(Form1->WarningPanelL1->isHidden()); // no "Tor switched off!"
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("relay.example.org:2525"));
+
+    // The start-up run's tunnel replaced the one started while restoring.
+    const QString port = Form1->SocatPort1->text();
+    QVERIFY(port != restoredPort);
+    QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
+    QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
+    const QByteArray config = m_folder->read("pelm.cfg");
+    QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
+    QVERIFY(config.contains(("SMTPRelay=" + Form1->SocatIP1->text() + "\r\n").toUtf8()));
+    QVERIFY(config.contains("SendMail=false\r\n"));
+    QVERIFY(config.contains("Pooldir=pool\r\n"));
+    QVERIFY(!config.contains("SMTPPort=2525"));
+}
+
+void TestStartup::closeEndsTunnelsAndSaves_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("Close button") << true;
+    QTest::newRow("window manager") << false;
+}
+
+void TestStartup::closeEndsTunnelsAndSaves() {
+    QFETCH(bool, byButton);
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    Form1->TorPort1->setText(QString::number(m_socks->port()));
+    Form1->RelayCB1->setEditText(QStringLiteral("mail.example.com:25"));
+    Form1->UseTOR1->click();
+    QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
+    QVERIFY(!m_folder->read("socat.txt").isEmpty());
+    Form1->FloatSpinEdit1->setValue(77);
+
+    if (byButton)
+        Form1->Close1->click();
+    else
+        Form1->windowHandle()->close();
+    QTRY_VERIFY(!Form1->isVisible());
+    QCOMPARE(m_answerer->seen, QStringList()); // no archive: nothing asked
+    QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
+    QVERIFY(m_folder->exists("socat.txt"));
+    QCOMPARE(m_folder->read("socat.txt"), QByteArray());
+    const QByteArray settings = m_folder->read(QStringLiteral("tst_startup.ini"));
+    QVERIFY2(settings.contains("77"), settings.constData());
+}
+
+void TestStartup::developerMarkerKeepsSocatRecord() {
+    m_folder->write("VersionUpdateDummy", "");
+    m_folder->write("socat.txt", "socat kept\r\n");
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    Form1->windowHandle()->close();
+    QTRY_VERIFY(!Form1->isVisible());
+    QCOMPARE(m_folder->read("socat.txt"), QByteArray("socat kept\r\n"));
+    const QString title = Form1->windowTitle();
+    QFile::remove(QDir::current().filePath(QString(title).replace(u' ', u'_')));
+}
+
+void TestStartup::scrubQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("scrubbed");
+    QTest::newRow("Yes: scrubbed, closed") << 1 << true << true;
+    QTest::newRow("No: kept, closed") << 2 << true << false;
+    QTest::newRow("X: the program stays") << 5 << false << false;
+}
+
+void TestStartup::scrubQuestion() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, scrubbed);
+    const QByteArray archive = "From: me\r\n\r\nsaved message\r\n";
+    m_folder->write("System/SentMessages.txt", archive);
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    m_answerer->queue(answer);
+    Form1->Close1->click();
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:Scrub 'Sent' messages file?  (This will scrub all saved messages.)"});
+    QCOMPARE(!Form1->isVisible(), closed);
+    QCOMPARE(m_folder->read("System/SentMessages.txt").isEmpty(), scrubbed);
+    if (!scrubbed)
+        QCOMPARE(m_folder->read("System/SentMessages.txt"), archive);
+    QCOMPARE(m_folder->exists(QStringLiteral("tst_startup.ini")), closed);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

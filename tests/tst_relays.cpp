@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "dialogs/errorreport.h"
 #include "core/relay.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/torportwindow.h"
@@ -141,7 +142,8 @@ void TestRelays::startWindow() {
     createWindows();
     // Tunnels lead to the test's own SOCKS server.
     Form1->TorPort1->setText(QString::number(m_socks->port()));
-    QVERIFY(Form1->PrepareRelayList());
+    QVERIFY(Form1->ValidateRelayList());
+    Form1->LoadRelayList();
 }
 
 void TestRelays::relayLines_data() {
@@ -214,7 +216,7 @@ void TestRelays::misconfiguredListStopsWithItsMessage() {
     createWindows();
     CaptionWatch captions;
     m_answerer->queue(2);
-    QVERIFY(!Form1->PrepareRelayList());
+    QVERIFY(!Form1->ValidateRelayList());
     QCOMPARE(m_answerer->seen,
              QStringList{"box:Misconfigured line in Relays.txt file!  Fix and restart."});
     QCOMPARE(captions.shown, QStringList{"Exit/No"});
@@ -222,7 +224,7 @@ void TestRelays::misconfiguredListStopsWithItsMessage() {
 
     // A missing list is a file error; the program goes on.
     QFile::remove(m_folder->file("System/Relays.txt"));
-    QVERIFY(Form1->PrepareRelayList());
+    runGuarded(Form1, [] { Form1->ValidateRelayList(); });
     QCOMPARE(m_answerer->seen.size(), qsizetype(2));
     QVERIFY(m_answerer->seen.last().startsWith("error:Cannot open file"));
 }

@@ -111,16 +111,6 @@ void TForm1::LoadRelayList() {
         ClearRelayChoice();
 }
 
-bool TForm1::PrepareRelayList() {
-    bool valid = true;
-    runGuarded(this, [this, &valid] {
-        valid = ValidateRelayList();
-        if (valid)
-            LoadRelayList();
-    });
-    return valid;
-}
-
 void TForm1::ClearRelayChoice() {
     RelayCB1->setEditText(QString());
     RelayPanel1->setText(kNoRelay);

@@ -85,7 +85,6 @@ public:
     // --- relays.cpp: the relay list, the relay choice and the Tor port window
     bool ValidateRelayList(); // false after the misconfigured-line message
     void LoadRelayList();
-    bool PrepareRelayList(); // both, errors reported; false when the program must end
     void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
     void RelayPanel1Click();
     void RelayCB1Change(bool startupRun = false);

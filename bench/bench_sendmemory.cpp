@@ -4,7 +4,7 @@
 //    send beyond the idle window that already holds the message, in bytes and in copies of
 //    the text (one copy: the text as a QString, 2 bytes a character). Aim: at most 2.
 //  - BM_FloodingRemailer: a remailer printing 200 MB; the peak of the heap beyond the idle
-//    window, in bytes and in multiples of the 64 MB output cap (aim: about 2), and the longest
+//    window, in bytes and in multiples of 64 MB (aim: about 2), and the longest
 //    time the event loop went without turning (the window paints only when it turns).
 // How it is measured: this program replaces malloc and its kin with counting wrappers around
 // glibc's own (__libc_malloc...), so every allocation of the process, Qt's included, adds its
@@ -221,7 +221,8 @@ void BM_FloodingRemailer(benchmark::State& state) {
     }
     qunsetenv("BENCH_FLOOD");
     state.counters["peak_bytes"] = double(worst);
-    state.counters["peak_per_cap"] = double(worst) / double(core::kOutputCap);
+    state.counters["peak_per_64MB"] = double(worst) / double(64 * 1024 * 1024);
+    state.counters["shown_cap_bytes"] = double(core::kOutputCap);
     state.counters["left_bytes"] = double(left);
     state.counters["longest_stall_ms"] = double(longestStall);
 }

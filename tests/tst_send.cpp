@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/remailerreport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
@@ -329,8 +330,13 @@ void TestSend::remailerThatCannotStart() {
 void TestSend::floodingRemailer() {
     qputenv("PELM_FAKE_OUTPUT", "flood:10485760");
     send();
+    // The first part is shown, the rest only counted; the run still succeeds.
     const QString shown = Form1->Memo1->toPlainText();
-    QVERIFY(shown.size() > 10000000);
+    QVERIFY(shown.size() >= core::kOutputCap);
+    QVERIFY(shown.size() < core::kOutputCap + 1000);
+    QVERIFY2(shown.contains("[The remailer wrote 2.0 MB more than the 8.0 MB shown; that part "
+                            "was read and checked for errors too.]\n"),
+             qPrintable(shown.right(300)));
     QVERIFY(shown.endsWith("Message sent!"));
     QVERIFY(m_answerer->seen.isEmpty());
 }

@@ -1,6 +1,9 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/errors.h"
+#include "core/outgoingcopy.h"
+#include "core/sendrules.h"
+#include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
 #include "support/testsupport.h"
@@ -39,6 +42,53 @@ QStringList referenceJoin(QStringList lines) {
     return lines;
 }
 
+class ListSink : public core::LineSink {
+public:
+    void append(QStringView piece) override { line += piece; }
+    void endLine() override {
+        lines.append(line);
+        line.clear();
+    }
+    QStringList lines;
+    QString line;
+};
+
+QStringList streamedJoin(const QStringList& lines) {
+    ListSink sink;
+    core::StreamingJoin join(sink);
+    for (const QString& line : lines)
+        join.add(line);
+    join.finish();
+    return sink.lines;
+}
+
+// The message text whose lines are these, every line ended.
+QString textOf(const QStringList& lines) {
+    return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
+}
+
+// The file the outgoing copy writes beside the one the list form (outgoing copy, wrapped
+// lines, joined) gives: they must be the same bytes. margin 0: not wrapped. Files are slow on
+// some machines, so the bytes are compared only when asked.
+void compareWrittenCopy(const QStringList& lines, int margin, bool compareFiles = true) {
+    static QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString streamed = dir.filePath(QStringLiteral("streamed.txt"));
+    const QString listed = dir.filePath(QStringLiteral("listed.txt"));
+    core::OutgoingCopy copy(textOf(lines));
+    QStringList expected = core::outgoingCopy(lines);
+    if (margin > 0) {
+        copy.wrapAt(margin);
+        expected = core::wrapMessageLines(expected, margin);
+    }
+    QCOMPARE(copy.lines(), expected);
+    if (!compareFiles)
+        return;
+    copy.write(streamed);
+    core::writeTextLines(listed, expected);
+    QCOMPARE(core::readWholeFile(streamed), core::readWholeFile(listed));
+}
+
 // Columns of a wrapped line without its trailing blanks, for lines of the test alphabet.
 int visibleColumns(const QString& line) {
     int col = 0;
@@ -69,6 +119,7 @@ private slots:
     void join_data();
     void join();
     void joinEqualsRescanningRule();
+    void writtenCopyEqualsListForm();
     void marginText_data();
     void marginText();
 
@@ -272,6 +323,7 @@ void TestWrap::wrapMessage() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
     QCOMPARE(core::wrapMessageLines(lines, 40), expected);
+    compareWrittenCopy(lines, 40);
 }
 
 void TestWrap::join_data() {
@@ -312,6 +364,7 @@ void TestWrap::join() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
     QCOMPARE(core::joinSplitTokens(lines), expected);
+    QCOMPARE(streamedJoin(lines), expected);
 }
 
 void TestWrap::joinEqualsRescanningRule() {
@@ -329,8 +382,37 @@ void TestWrap::joinEqualsRescanningRule() {
         }
         const QStringList expected = referenceJoin(lines);
         const QStringList actual = core::joinSplitTokens(lines);
-        if (actual != expected)
+        if (actual != expected || streamedJoin(lines) != expected)
             QFAIL(qPrintable(QStringLiteral("input: [%1]").arg(lines.join(u'|'))));
+    }
+}
+
+// Random messages of headers, blanks, tokens, long words, wide, combining and astral
+// characters, lone surrogate halves included, at random margins and unwrapped.
+void TestWrap::writtenCopyEqualsListForm() {
+    QRandomGenerator random(4321);
+    const QStringList parts{QStringLiteral("To: a"),   QStringLiteral("Chain: *"),
+                            QStringLiteral("x: "),     QStringLiteral("<"),
+                            QStringLiteral(">"),       QStringLiteral("<ab"),
+                            QStringLiteral("cd>"),     QStringLiteral(" "),
+                            QStringLiteral("\t"),      QStringLiteral("word"),
+                            QString(23, u'w'),         QStringLiteral("\u6F22\u5B57"),
+                            QStringLiteral("e\u0301"), QStringLiteral("\U0001F600"),
+                            QString(QChar(0xD83D)),    QString(QChar(0xDE00)),
+                            QStringLiteral("\u00AD")};
+    for (int round = 0; round < 2000; ++round) {
+        QStringList lines;
+        for (int n = random.bounded(10); n > 0; --n) {
+            QString line;
+            for (int k = random.bounded(12); k > 0; --k)
+                line += parts.at(random.bounded(parts.size()));
+            lines.append(line);
+        }
+        const int margin = round % 5 == 0 ? 0 : random.bounded(1, 30);
+        compareWrittenCopy(lines, margin, round % 20 == 0);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(
+                QStringLiteral("margin %1, input: [%2]").arg(margin).arg(lines.join(u'|'))));
     }
 }
 
@@ -369,11 +451,11 @@ void TestWrap::wrapMessageRewritesOutgoingCopy() {
     Form1->FloatSpinEdit1->setValue(40);
     const QStringList message{QStringLiteral("To: a@example.org"), QString(),
                               repeated(QStringLiteral("abcdefghi "), 6)};
-    Form1->Memo3 = message;
+    Form1->Memo3 = core::OutgoingCopy(textOf(message));
     Form1->Memo1->setPlainText(QStringLiteral("untouched"));
     Form1->WrapMessage();
-    QCOMPARE(Form1->Memo3, core::wrapMessageLines(message, 40));
-    QCOMPARE(Form1->Memo3.size(), 4);
+    QCOMPARE(Form1->Memo3.lines(), core::wrapMessageLines(message, 40));
+    QCOMPARE(Form1->Memo3.lines().size(), 4);
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("untouched"));
 }
 
@@ -393,9 +475,9 @@ void TestWrap::wrapMessageRefusesBadMargin() {
     QVERIFY(edit);
     edit->setText(typed);
     const QStringList message{QString(), QString(100, u'x')};
-    Form1->Memo3 = message;
+    Form1->Memo3 = core::OutgoingCopy(textOf(message));
     QVERIFY_THROWS_EXCEPTION(core::Failure, Form1->WrapMessage());
-    QCOMPARE(Form1->Memo3, message);
+    QCOMPARE(Form1->Memo3.lines(), message);
 }
 
 QTEST_MAIN(TestWrap)

@@ -34,7 +34,9 @@ void TForm1::MarginOnOff1Change() {
                                                        : QStringLiteral("Off"));
 }
 
+// The wrap is applied line by line while the copy is written (core::OutgoingCopy), so that a
+// large message is never held again as its wrapped lines.
 void TForm1::WrapMessage() {
     FloatSpinEdit1Change();
-    Memo3 = core::wrapMessageLines(Memo3, currentMargin(FloatSpinEdit1));
+    Memo3.wrapAt(currentMargin(FloatSpinEdit1));
 }

@@ -116,9 +116,9 @@ struct BannerShown {
 // The outgoing copy and the working copies never outlive the send: not in memory once the
 // message file has been scrubbed.
 struct ReleasedAtEnd {
-    explicit ReleasedAtEnd(QStringList& list) : list(list) {}
-    ~ReleasedAtEnd() { list = QStringList(); }
-    QStringList& list;
+    explicit ReleasedAtEnd(core::OutgoingCopy& copy) : copy(copy) {}
+    ~ReleasedAtEnd() { copy = core::OutgoingCopy(); }
+    core::OutgoingCopy& copy;
 };
 
 } // namespace
@@ -135,10 +135,10 @@ void TForm1::SendButtonClick() {
     Margin1->setDownState(false);
     Margin1->repaint();
 
-    // At most two copies of the text live beside the window's own: the text and its lines,
-    // then the lines and their wrapped form.
+    // One copy of the text lives beside the window's own, with where its lines lie; the
+    // outgoing copy keeps that text and is wrapped while it is written.
     QString text = messageText(Memo1);
-    QStringList lines = core::splitLines(text);
+    std::vector<QStringView> lines = core::lineViews(text);
 
     if (const QString failure = core::missingHeadersFailure(text); !failure.isEmpty()) {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
@@ -154,7 +154,8 @@ void TForm1::SendButtonClick() {
         return;
     }
     const qsizetype chainLine = core::headerChainLine(lines);
-    const QString chainArgs = chainLine >= 0 ? core::chainArguments(lines[chainLine]) : QString();
+    const QString chainArgs =
+        chainLine >= 0 ? core::chainArguments(lines[std::size_t(chainLine)].toString()) : QString();
 
     const QStringList entries =
         core::flaggedEntries(core::readTextLines(core::systemPath(QStringLiteral("Warnings.txt"))));
@@ -166,14 +167,13 @@ void TForm1::SendButtonClick() {
 
     if (SaveMsgs1->isDownState())
         SaveSentMessage(text);
-    text = QString();
 
     const ReleasedAtEnd releaseCopy(Memo3);
-    Memo3 = core::outgoingCopy(lines);
-    lines = QStringList(); // Memo3 shares the lines
+    lines = std::vector<QStringView>(); // the copy finds its own lines
+    Memo3 = core::OutgoingCopy(std::move(text));
     if (MarginOnOff1->isChecked())
         WrapMessage();
-    core::writeTextLines(core::programPath(kMessageFile), Memo3);
+    Memo3.write(core::programPath(kMessageFile));
 
     {
         // From here on the window paints but takes no input: a second click must not send twice.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/outgoingcopy.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -199,9 +201,9 @@ public:
     QAction* TorMailParameters1 = nullptr;
 
     // --- hidden working lists of the design
-    QStringList Memo2; // template groups
-    QStringList Memo3; // the outgoing copy of the message
-    QStringList Memo4; // scratch list (pool folder entries, tunnel record)
+    QStringList Memo2;        // template groups
+    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
+    QStringList Memo4;        // scratch list (pool folder entries, tunnel record)
 
 protected:
     void showEvent(QShowEvent* event) override;

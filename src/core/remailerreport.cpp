@@ -3,6 +3,8 @@
 #include "core/sendrules.h"
 #include "core/textlines.h"
 
+#include <QLocale>
+
 namespace core {
 
 namespace {
@@ -36,6 +38,7 @@ QString RemailerReport::take(QByteArrayView piece) {
         m_truncated = true;
         // The dropped part, with the few bytes before it, for the note about what is not shown.
         const qsizetype dropped = piece.size() - qMax<qsizetype>(room, 0);
+        m_droppedBytes += dropped;
         m_droppedFailed =
             m_droppedFailed || (failedHere && remailerOutputFailed(QByteArrayView(judged).last(
                                                   qMin(judged.size(), dropped + kJudgeOverlap))));
@@ -69,10 +72,13 @@ QString RemailerReport::finish() {
     }
     if (m_truncated)
         // The note names a failure found in the dropped part, so the report shows it too.
-        rest += QStringLiteral("[The remailer wrote more than %1 MB; the rest of its output is "
-                               "not shown%2.]\n")
-                    .arg(m_cap / (1024 * 1024))
-                    .arg(m_droppedFailed ? QStringLiteral(" and reports an error") : QString());
+        rest += QStringLiteral("[The remailer wrote %1 more than the %2 shown; that part was "
+                               "read and checked for errors too%3.]\n")
+                    .arg(QLocale::c().formattedDataSize(m_droppedBytes, 1,
+                                                        QLocale::DataSizeTraditionalFormat),
+                         QLocale::c().formattedDataSize(m_shownBytes, 1,
+                                                        QLocale::DataSizeTraditionalFormat),
+                         m_droppedFailed ? QStringLiteral(" and reports an error") : QString());
     return rest;
 }
 

@@ -9,9 +9,10 @@
 // piece as it arrives, and judged on the way: nothing holds the whole output at once.
 namespace core {
 
-// Output shown at most; a remailer that floods its output cannot exhaust memory. What comes
-// after it is still read and judged, then dropped.
-inline constexpr qsizetype kOutputCap = 64 * 1024 * 1024;
+// Output shown at most. A report is for reading, and the message area holds several bytes for
+// every byte it shows, so a remailer that floods its output must not fill it: what comes
+// after this is still read and judged, then dropped, and a line says how much was not shown.
+inline constexpr qsizetype kOutputCap = 8 * 1024 * 1024;
 
 class RemailerReport {
 public:
@@ -38,6 +39,7 @@ private:
     qsizetype m_shownBytes = 0;
     bool m_failed = false;
     bool m_truncated = false;
+    qint64 m_droppedBytes = 0;
     bool m_droppedFailed = false;
     bool m_heldCr = false;
     QChar m_lastChar;  // the last character handed out, to end the report with a line break

@@ -14,9 +14,22 @@ QString missingHeadersFailure(const QString& text) {
     return QString();
 }
 
-QString emptyHeaderFailure(const QStringList& lines) {
-    for (const QString& line : lines) {
-        const QString t = trimmed(line);
+namespace {
+
+std::vector<QStringView> viewsOf(const QStringList& lines) {
+    return std::vector<QStringView>(lines.cbegin(), lines.cend());
+}
+
+QStringView trimmedView(QStringView line) {
+    const TrimmedBounds b = trimmedBounds(line);
+    return line.mid(b.begin, b.end - b.begin);
+}
+
+} // namespace
+
+QString emptyHeaderFailure(const std::vector<QStringView>& lines) {
+    for (const QStringView line : lines) {
+        const QStringView t = trimmedView(line);
         if (t == u"To:")
             return QStringLiteral("C*'To: ' parameter invalid!  Fix and resend.");
         if (t == u"Chain:")
@@ -29,16 +42,25 @@ QString emptyHeaderFailure(const QStringList& lines) {
     return QString();
 }
 
-qsizetype headerChainLine(const QStringList& lines) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+QString emptyHeaderFailure(const QStringList& lines) {
+    return emptyHeaderFailure(viewsOf(lines));
+}
+
+qsizetype headerChainLine(const std::vector<QStringView>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         // Only a line that is itself the header counts: "From: Supply Chain: Dept" is not.
-        const qsizetype start = trimmedBounds(lines[i]).begin;
-        if (lowerAscii(lines[i].mid(start, 6)) == u"chain:")
-            return i;
-        if (trimmed(lines[i]).isEmpty())
+        const QStringView t = trimmedView(lines[i]);
+        if (t.isEmpty())
             break;
+        const QStringView head = lines[i].mid(trimmedBounds(lines[i]).begin, 6);
+        if (lowerAscii(head.toString()) == u"chain:")
+            return qsizetype(i);
     }
     return -1;
+}
+
+qsizetype headerChainLine(const QStringList& lines) {
+    return headerChainLine(viewsOf(lines));
 }
 
 QString chainArguments(const QString& chainLine) {

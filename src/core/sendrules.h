@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 // The rules the Send button applies to the composed message before anything is written.
 namespace core {
@@ -18,6 +21,7 @@ QString missingHeadersFailure(const QString& text);
 // The message box text for the first line, from the top, that is only "To:", "Chain:",
 // "Newsgroups:" or "Subject:" once trimmed; empty when there is none.
 QString emptyHeaderFailure(const QStringList& lines);
+QString emptyHeaderFailure(const std::vector<QStringView>& lines);
 
 // Index of the "Chain:" line of the header block: the first line that begins with "chain:"
 // (letter case ignored, after leading blanks), looked for only up to the first line whose
@@ -25,6 +29,7 @@ QString emptyHeaderFailure(const QStringList& lines);
 // -1 when the header block holds none. A "Chain:" line in the body never counts: a quoted
 // article must not be able to re-route the message.
 qsizetype headerChainLine(const QStringList& lines);
+qsizetype headerChainLine(const std::vector<QStringView>& lines);
 
 // The remailer options derived from a "Chain:" line: "Chain: *,*,*;copies=1;" gives
 // "--chain=*,*,* --copies=1 " (used as it is, blanks included).

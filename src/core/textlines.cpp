@@ -4,22 +4,31 @@
 
 namespace core {
 
-QStringList splitLines(const QString& text) {
-    QStringList lines;
+std::vector<QStringView> lineViews(QStringView text) {
+    std::vector<QStringView> lines;
     const qsizetype n = text.size();
-    const QChar* data = text.constData();
+    const char16_t* data = text.utf16();
     qsizetype start = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
+        const char16_t c = data[i];
         if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && data[i + 1].unicode() == u'\n')
+            lines.push_back(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
                 ++i;
             start = i + 1;
         }
     }
     if (start < n)
-        lines.append(text.mid(start));
+        lines.push_back(text.mid(start));
+    return lines;
+}
+
+QStringList splitLines(const QString& text) {
+    const std::vector<QStringView> views = lineViews(text);
+    QStringList lines;
+    lines.reserve(qsizetype(views.size()));
+    for (const QStringView line : views)
+        lines.append(line.toString());
     return lines;
 }
 

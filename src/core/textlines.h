@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QStringView>
+
 #include <optional>
+#include <vector>
 
 // The one set of text rules every part of the client uses.
 namespace core {
@@ -11,6 +14,10 @@ namespace core {
 // Splits text into lines: CR LF, a lone CR and a lone LF each end a line. A line break
 // after the last line does not start another (empty) line; an empty text has no lines.
 QStringList splitLines(const QString& text);
+
+// The same lines as views into the text, which must outlive them: one small entry a line
+// instead of a string each, for texts too large to hold twice.
+std::vector<QStringView> lineViews(QStringView text);
 
 // Removes every character of code 32 or less from both ends.
 QString trimmed(const QString& text);

@@ -284,7 +284,7 @@ struct TokenEdges {
 };
 
 // What the trimmed text of a line begins and ends with.
-TokenEdges tokenEdges(const QString& line) {
+TokenEdges tokenEdges(QStringView line) {
     const auto [a, b] = trimmedBounds(line);
     return {b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
 }
@@ -293,7 +293,48 @@ bool opensToken(TokenEdges e) {
     return e.startsLt && !e.endsGt;
 }
 
+// What a line adds to the line it is joined to: its trimmed text, except that a line which
+// opens a token keeps its own trailing blanks, which sit inside the joined text.
+QStringView joinedPiece(QStringView line) {
+    const auto [a, b] = trimmedBounds(line);
+    return line.mid(a, (b > a && line.at(b - 1) == u'>' ? b : line.size()) - a);
+}
+
 } // namespace
+
+void StreamingJoin::add(QStringView line) {
+    const TokenEdges edges = tokenEdges(line);
+    if (edges.endsGt && !m_waiting.empty()) {
+        // The last waiting line joins this one, which makes the line before it joinable in
+        // turn: all of them become one line, which ends with ">" and so is final.
+        m_sink.append(m_waiting.front());
+        for (std::size_t k = 1; k < m_waiting.size(); ++k)
+            m_sink.append(joinedPiece(m_waiting[k]));
+        m_sink.append(joinedPiece(line));
+        m_sink.endLine();
+        m_waiting.clear();
+        return;
+    }
+    if (opensToken(edges)) {
+        m_waiting.push_back(line);
+        return;
+    }
+    passWaiting();
+    m_sink.append(line);
+    m_sink.endLine();
+}
+
+void StreamingJoin::finish() {
+    passWaiting();
+}
+
+void StreamingJoin::passWaiting() {
+    for (const QStringView line : m_waiting) {
+        m_sink.append(line);
+        m_sink.endLine();
+    }
+    m_waiting.clear();
+}
 
 QStringList joinSplitTokens(const QStringList& lines) {
     // Joins start only at a pair of adjacent lines as given; most messages have none.
@@ -328,11 +369,7 @@ QStringList joinSplitTokens(const QStringList& lines) {
     // A run's first line stays whole; each later line adds its trimmed text, except that a
     // line which was joined only after it had taken in the lines below it (one that opens a
     // token) keeps its own trailing blanks, which sit inside the joined text.
-    auto piece = [&](qsizetype k) {
-        const QString& line = lines.at(k);
-        const auto [a, b] = trimmedBounds(line);
-        return QStringView(line).mid(a, (b > a && line.at(b - 1) == u'>' ? b : line.size()) - a);
-    };
+    auto piece = [&](qsizetype k) { return joinedPiece(lines.at(k)); };
     QStringList result;
     result.reserve(qsizetype(runs.size()));
     for (std::size_t r = 0; r < runs.size(); ++r) {

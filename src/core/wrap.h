@@ -39,6 +39,31 @@ void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks);
 // linear time; the result is that of rescanning from the first line after every join.
 QStringList joinSplitTokens(const QStringList& lines);
 
+// Where lines of text go one at a time, each as the pieces that make it up.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void append(QStringView piece) = 0; // more of the current line
+    virtual void endLine() = 0;
+};
+
+// joinSplitTokens as the lines come: a line goes on to the sink as soon as no later line can
+// change it. Joins only merge a line that opens a token with the lines right after it, so
+// only an unbroken run of such lines waits, as views: the lines given must stay valid until
+// finish().
+class StreamingJoin {
+public:
+    explicit StreamingJoin(LineSink& sink) : m_sink(sink) {}
+    void add(QStringView line);
+    void finish();
+
+private:
+    void passWaiting();
+
+    LineSink& m_sink;
+    std::vector<QStringView> m_waiting; // lines that open a token, in order
+};
+
 // The whole wrap of an outgoing message: the header lines (lines of the header block, up to
 // and including the first line whose trimmed text is empty, that contain ": ") first and
 // unwrapped; every other line after them, wrapped; then split tokens joined.

@@ -1,0 +1,160 @@
+#include "core/outgoingcopy.h"
+
+#include "core/errors.h"
+#include "core/sendrules.h"
+#include "core/textlines.h"
+#include "core/wrap.h"
+
+#include <QSaveFile>
+
+namespace core {
+
+namespace {
+
+class ListSink : public LineSink {
+public:
+    void append(QStringView piece) override { m_line += piece; }
+    void endLine() override {
+        lines.append(m_line);
+        m_line.clear();
+    }
+    QStringList lines;
+
+private:
+    QString m_line;
+};
+
+// UTF-8 into the file through a small buffer, each line encoded as writeTextLines encodes it
+// whole (QString::toUtf8): a character whose two halves arrive in two pieces is encoded whole,
+// and a lone half becomes "?".
+class FileSink : public LineSink {
+public:
+    explicit FileSink(QSaveFile& file) : m_file(file) { m_buffer.reserve(2 * kFlushAt); }
+    void append(QStringView piece) override {
+        if (piece.isEmpty())
+            return;
+        if (m_heldHigh) {
+            if (piece.front().isLowSurrogate()) {
+                const char16_t pair[2] = {m_heldHigh, piece.front().unicode()};
+                encode(QStringView(pair, 2));
+                piece = piece.sliced(1);
+            } else {
+                encode(QStringView(&m_heldHigh, 1));
+            }
+            m_heldHigh = 0;
+        }
+        if (!piece.isEmpty() && piece.back().isHighSurrogate()) {
+            m_heldHigh = piece.back().unicode();
+            piece.chop(1);
+        }
+        // In slices, so that one long line never needs a buffer of its own size.
+        while (!piece.isEmpty()) {
+            qsizetype n = qMin(piece.size(), kSlice);
+            if (n < piece.size() && piece.at(n - 1).isHighSurrogate())
+                --n;
+            encode(piece.first(n));
+            piece = piece.sliced(n);
+        }
+    }
+    void endLine() override {
+        if (m_heldHigh)
+            encode(QStringView(&m_heldHigh, 1));
+        m_heldHigh = 0;
+        m_buffer += "\r\n";
+        flushIfFull();
+    }
+    bool flush() {
+        if (!m_failed)
+            m_failed = m_file.write(m_buffer) != m_buffer.size();
+        m_buffer.clear();
+        return !m_failed;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    static constexpr qsizetype kSlice = 16 * 1024;
+    static constexpr qsizetype kFlushAt = 64 * 1024;
+
+    void encode(QStringView text) {
+        m_buffer += text.toUtf8();
+        flushIfFull();
+    }
+    void flushIfFull() {
+        if (m_buffer.size() >= kFlushAt)
+            flush();
+    }
+
+    QSaveFile& m_file;
+    QByteArray m_buffer;
+    char16_t m_heldHigh = 0;
+    bool m_failed = false;
+};
+
+} // namespace
+
+OutgoingCopy::OutgoingCopy(QString text) : m_text(std::move(text)), m_lines(lineViews(m_text)) {
+    const qsizetype chain = headerChainLine(m_lines);
+    if (chain >= 0)
+        m_lines.erase(m_lines.begin() + chain);
+}
+
+void OutgoingCopy::sendLines(LineSink& sink) const {
+    if (m_margin == 0) {
+        for (const QStringView line : m_lines) {
+            sink.append(line);
+            sink.endLine();
+        }
+        return;
+    }
+    // The header lines (lines of the header block that contain ": ") first and whole, then
+    // every other line wrapped, all through the join: the order wrapMessageLines gives.
+    StreamingJoin join(sink);
+    std::size_t blockEnd = 0;
+    while (blockEnd < m_lines.size()) {
+        const QStringView line = m_lines[blockEnd++];
+        if (line.contains(QLatin1String(": ")))
+            join.add(line);
+        const TrimmedBounds b = trimmedBounds(line);
+        if (b.begin == b.end)
+            break;
+    }
+    std::vector<qsizetype> breaks;
+    auto addWrapped = [&](QStringView line) {
+        wrapBreaks(line, m_margin, breaks);
+        qsizetype from = 0;
+        for (const qsizetype to : breaks) {
+            join.add(line.mid(from, to - from));
+            from = to;
+        }
+        join.add(line.mid(from));
+    };
+    for (std::size_t k = 0; k < blockEnd; ++k)
+        if (!m_lines[k].contains(QLatin1String(": ")))
+            addWrapped(m_lines[k]);
+    for (std::size_t k = blockEnd; k < m_lines.size(); ++k)
+        addWrapped(m_lines[k]);
+    join.finish();
+}
+
+QStringList OutgoingCopy::lines() const {
+    ListSink sink;
+    sendLines(sink);
+    return sink.lines;
+}
+
+void OutgoingCopy::write(const QString& path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+    FileSink sink(file);
+    sendLines(sink);
+    if (sink.failed() || !sink.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throwFileError(QStringLiteral("write"), path, reason);
+    }
+    if (!file.commit())
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+}
+
+} // namespace core

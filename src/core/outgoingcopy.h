@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+namespace core {
+
+class LineSink;
+
+// The outgoing copy of a message: the message without the "Chain:" line of its header block
+// (headerChainLine), wrapped at a margin once wrapAt() asks for it. It keeps the message text
+// and where each line lies; the wrap and the join of split tokens are applied line by line
+// while the copy is written, so that no second copy of the lines is ever built.
+class OutgoingCopy {
+public:
+    OutgoingCopy() = default;
+    explicit OutgoingCopy(QString text);
+
+    // The copy is written wrapped as wrapMessageLines() wraps it at this margin.
+    void wrapAt(int margin) { m_margin = qMax(margin, 1); }
+
+    bool isEmpty() const { return m_lines.empty(); }
+
+    // The lines as they will be written.
+    QStringList lines() const;
+
+    // Writes the lines with CR LF after every line, UTF-8 without byte-order mark, replacing
+    // the file atomically: the bytes writeTextLines(path, lines()) writes. Throws
+    // core::Failure with the path and the system's reason.
+    void write(const QString& path) const;
+
+private:
+    void sendLines(LineSink& sink) const;
+
+    QString m_text;
+    std::vector<QStringView> m_lines; // into m_text
+    int m_margin = 0;                 // 0: not wrapped
+};
+
+} // namespace core

@@ -345,51 +345,22 @@ QStringList joinSplitTokens(const QStringList& lines) {
     if (firstPair < 0)
         return lines;
 
-    // A join puts adjacent lines together, so every line of the result is a run of given
-    // lines, known by its first line: kept as index * 2, plus 1 while the run opens a token.
-    // Only a run of one line can open one: a joined line ends with ">". One number a line,
-    // allocated once, so that the join's memory is the result's and not several times it.
-    std::vector<qsizetype> runs;
-    runs.reserve(std::size_t(lines.size()));
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        const TokenEdges edges = tokenEdges(lines.at(k));
-        qsizetype right = 2 * k + (opensToken(edges) ? 1 : 0);
-        // Only the top run can pair with the next line: no earlier pair is joinable, and a
-        // join leaves the lines before it unchanged except that the joined line now ends
-        // with ">", which can make the line before it joinable — so look back again.
-        if (edges.endsGt) {
-            while (!runs.empty() && (runs.back() & 1)) {
-                right = runs.back() - 1;
-                runs.pop_back();
-            }
+    // The list form of the streaming join.
+    struct ListSink : LineSink {
+        QStringList result;
+        QString current;
+        void append(QStringView piece) override { current += piece; }
+        void endLine() override {
+            result.append(current);
+            current = QString();
         }
-        runs.push_back(right);
-    }
-
-    // A run's first line stays whole; each later line adds its trimmed text, except that a
-    // line which was joined only after it had taken in the lines below it (one that opens a
-    // token) keeps its own trailing blanks, which sit inside the joined text.
-    auto piece = [&](qsizetype k) { return joinedPiece(lines.at(k)); };
-    QStringList result;
-    result.reserve(qsizetype(runs.size()));
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        const qsizetype head = runs[r] / 2;
-        const qsizetype end = r + 1 < runs.size() ? runs[r + 1] / 2 : lines.size();
-        if (end - head == 1) {
-            result.append(lines.at(head));
-            continue;
-        }
-        qsizetype total = lines.at(head).size();
-        for (qsizetype k = head + 1; k < end; ++k)
-            total += piece(k).size();
-        QString text;
-        text.reserve(total);
-        text.append(lines.at(head));
-        for (qsizetype k = head + 1; k < end; ++k)
-            text.append(piece(k));
-        result.append(text);
-    }
-    return result;
+    } sink;
+    sink.result.reserve(lines.size());
+    StreamingJoin join(sink);
+    for (const QString& line : lines)
+        join.add(line);
+    join.finish();
+    return sink.result;
 }
 
 QStringList wrapMessageLines(const QStringList& lines, int margin) {

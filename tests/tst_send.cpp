@@ -478,17 +478,17 @@ void TestSend::nonExecutableProgramIsTheError() {
 }
 
 // Non-breaking spaces reach the message file, the archive and the flagged-word scan as
-// typed; only the editor's paragraph separators become line breaks.
+// typed; only the editor's separators (Enter, Shift+Enter) become line breaks.
 void TestSend::nonBreakingSpacesGoOutAsTyped() {
     // Flagged with a plain space: the message, which has a non-breaking one, holds no match.
     m_folder->write("System/Warnings.txt", "10 EUR\r\n");
     Form1->SaveMsgs1->setDownState(true);
     Form1->Memo1->setPlainText(
-        QStringLiteral("To: a\nChain: *\nSubject: s\n\nprice 10\u00A0EUR\u2028same line"));
+        QStringLiteral("To: a\nChain: *\nSubject: s\n\nprice 10\u00A0EUR\u2028next line"));
     send();
     QVERIFY(m_answerer->seen.isEmpty());
     const QByteArray body = "price 10\xC2\xA0"
-                            "EUR\xE2\x80\xA8same line";
+                            "EUR\r\nnext line";
     QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
              "To: a\r\nSubject: s\r\n\r\n" + body + "\r\n");
     QVERIFY(m_folder->read("System/SentMessages.txt").contains("\r\n\r\n" + body + "\r^^^"));

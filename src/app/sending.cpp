@@ -12,6 +12,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/inputblocker.h"
 #include "widgets/styledbutton.h"
+#include "widgets/typedtext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,14 +75,6 @@ private:
     bool m_started = false;
 };
 
-// The message as typed: the editor's paragraph separators become line breaks and nothing
-// else changes (toPlainText() would also turn non-breaking spaces into plain ones).
-QString messageText(const QPlainTextEdit* memo) {
-    QString text = memo->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
-}
-
 // The "Stop" button on a sending banner, made the first time the banner shows.
 StyledButton* stopButtonOn(QWidget* banner) {
     if (auto* existing = banner->findChild<StyledButton*>(kStopButtonName))
@@ -137,7 +130,7 @@ void TForm1::SendButtonClick() {
 
     // One copy of the text lives beside the window's own, with where its lines lie; the
     // outgoing copy keeps that text and is wrapped while it is written.
-    QString text = messageText(Memo1);
+    QString text = typedText(Memo1);
     std::vector<QStringView> lines = core::lineViews(text);
 
     if (const QString failure = core::missingHeadersFailure(text); !failure.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "dialogs/messagebox.h"
 #include "widgets/fixeddialog.h"
 #include "widgets/styledbutton.h"
+#include "widgets/typedtext.h"
 #include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
@@ -38,13 +39,7 @@ bool askBeforeLosing(const QString& text) {
 }
 
 QStringList editorTextLines(const QPlainTextEdit* editor) {
-    // The raw text keeps non-breaking spaces; only the block separators become breaks.
-    QString text = editor->document()->toRawText();
-    for (QChar& c : text) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
-    }
-    return core::splitLines(text);
+    return core::splitLines(typedText(editor));
 }
 
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {

@@ -1,6 +1,6 @@
-// Setting one line of "pelm.cfg": one pass over the lines, so a file twice as long takes
+// Setting one line of "pelm.cfg": one pass over the bytes, so a file twice as long takes
 // twice as long (10,000 and 20,000 lines, the key on the last line, spaces around every
-// "=" to remove).
+// "=" left as they are).
 #include "core/configfile.h"
 
 #include <QFile>
@@ -22,10 +22,10 @@ QStringList configLines(int count) {
 }
 
 void BM_WithConfigLine(benchmark::State& state) {
-    const QStringList lines = configLines(int(state.range(0)));
+    const QByteArray file = configLines(int(state.range(0))).join(QStringLiteral("\r\n")).toUtf8();
     for (auto _ : state) {
-        QStringList result = core::withConfigLine(lines, QStringLiteral("SMTPPort"),
-                                                  QStringLiteral("SMTPPort=2345"));
+        QByteArray result = core::withConfigLines(
+            file, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=2345")}});
         benchmark::DoNotOptimize(result);
     }
     state.SetComplexityN(state.range(0));
@@ -43,7 +43,7 @@ void BM_SetConfigLineInFile(benchmark::State& state) {
     const QByteArray original =
         configLines(int(state.range(0))).join(QStringLiteral("\r\n")).toUtf8();
     for (auto _ : state) {
-        // Every round starts from the spaced file again (a round leaves it normalised).
+        // Every round starts from the original file again.
         state.PauseTiming();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size()) {

@@ -1,8 +1,12 @@
 // The send's text work on a 1 MB message with 1,000 flagged entries: header checks, chain
-// arguments, flagged-word scan and outgoing copy.
-// "bench_send --write-fixtures DIR" writes the same message and entries as files for the
+// arguments, flagged-word scan and outgoing copy. The flagged-word scan alone with 2,000
+// entries of Latin letters and with 2,000 entries of ten CJK characters each, with its peak
+// heap (every operator new of the scan: the automaton's tables; the text is not counted).
+// "bench_send --write-fixtures DIR" writes the messages and entries as files, and
+// "bench_send --scan ENTRIES MESSAGE" runs the scan over them as a whole process, for the
 // side-by-side run of grep (compare_send.sh).
 #include "core/sendrules.h"
+#include "core/textfile.h"
 #include "core/textlines.h"
 
 #include <QFile>
@@ -12,7 +16,56 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+// Live and peak bytes of operator new, for the memory counters.
+namespace {
+std::atomic<std::size_t> g_live{0};
+std::atomic<std::size_t> g_peak{0};
+
+void* allocate(std::size_t size) {
+    void* p = std::malloc(size + sizeof(std::max_align_t));
+    if (!p)
+        throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = size;
+    const std::size_t live = g_live += size;
+    std::size_t peak = g_peak.load();
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(p) + sizeof(std::max_align_t);
+}
+
+void release(void* p) noexcept {
+    if (!p)
+        return;
+    char* block = static_cast<char*>(p) - sizeof(std::max_align_t);
+    g_live -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
 
 namespace {
 
@@ -25,20 +78,40 @@ QString randomWord(QRandomGenerator& rng, int minLength, int maxLength) {
     return word;
 }
 
+// CJK ideographs from the first 5,000 of the block: about as many distinct characters as a
+// real list of 2,000 Chinese words holds.
+QString randomCjk(QRandomGenerator& rng, int length) {
+    QString word;
+    for (int i = 0; i < length; ++i)
+        word += QChar(char16_t(0x4E00 + rng.bounded(5000)));
+    return word;
+}
+
 // Flagged entries that do not occur in the message: the scan must read all of it.
-QStringList makeEntries() {
+QStringList makeEntries(int count) {
     QRandomGenerator rng(7);
     QStringList entries;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < count; ++i)
         entries << randomWord(rng, 9, 14) + QStringLiteral("zq");
     return entries;
 }
 
-QString makeMessage() {
+QStringList makeCjkEntries(int count) {
+    QRandomGenerator rng(17);
+    QStringList entries;
+    for (int i = 0; i < count; ++i)
+        entries << randomCjk(rng, 10);
+    return entries;
+}
+
+const QString kHeader = QStringLiteral("From: someone <a@example.org>\nTo: b@example.com\n"
+                                       "Chain: *,*,*;copies=2;\nSubject: benchmark\n\n");
+
+QString makeMessage(qsizetype size) {
     QRandomGenerator rng(11);
-    QString text = QStringLiteral("From: someone <a@example.org>\nTo: b@example.com\n"
-                                  "Chain: *,*,*;copies=2;\nSubject: benchmark\n\n");
-    while (text.size() < 1024 * 1024) {
+    QString text = kHeader;
+    text.reserve(size + 100);
+    while (text.size() < size) {
         QString line;
         while (line.size() < 70)
             line += randomWord(rng, 2, 10) + u' ';
@@ -47,13 +120,34 @@ QString makeMessage() {
     return text;
 }
 
+// Sentences of the same ideographs, with punctuation and line breaks.
+QString makeCjkMessage(qsizetype size) {
+    QRandomGenerator rng(13);
+    QString text = kHeader;
+    text.reserve(size + 100);
+    while (text.size() < size) {
+        QString line;
+        while (line.size() < 34)
+            line += randomCjk(rng, 4 + int(rng.bounded(12))) + QChar(u'\x3002');
+        text += line + u'\n';
+    }
+    return text;
+}
+
+constexpr qsizetype kOneMB = 1024 * 1024;
+
 const QString& message() {
-    static const QString m = makeMessage();
+    static const QString m = makeMessage(kOneMB);
+    return m;
+}
+
+const QString& cjkMessage() {
+    static const QString m = makeCjkMessage(kOneMB);
     return m;
 }
 
 const QStringList& entryLines() {
-    static const QStringList e = makeEntries();
+    static const QStringList e = makeEntries(1000);
     return e;
 }
 
@@ -79,21 +173,58 @@ void BM_SendTextWork(benchmark::State& state) {
 }
 BENCHMARK(BM_SendTextWork)->Unit(benchmark::kMillisecond);
 
-void BM_FlaggedScanOnly(benchmark::State& state) {
-    const QStringList entries = core::flaggedEntries(entryLines());
+// One scan timed; its peak heap measured once beside the loop.
+void scanBenchmark(benchmark::State& state, const QString& text, const QStringList& entries) {
+    const std::size_t before = g_live.load();
+    g_peak = before;
+    benchmark::DoNotOptimize(core::matchingFlaggedEntries(text, entries));
+    const double peakBytes = double(g_peak.load() - before);
     for (auto _ : state)
-        benchmark::DoNotOptimize(core::matchingFlaggedEntries(message(), entries));
-    state.SetBytesProcessed(state.iterations() * message().size());
+        benchmark::DoNotOptimize(core::matchingFlaggedEntries(text, entries));
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.counters["peak_heap_MB"] = peakBytes / double(kOneMB);
 }
-BENCHMARK(BM_FlaggedScanOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FlaggedScanAscii(benchmark::State& state) {
+    scanBenchmark(state, message(), makeEntries(int(state.range(0))));
+}
+BENCHMARK(BM_FlaggedScanAscii)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_FlaggedScanCjk(benchmark::State& state) {
+    scanBenchmark(state, cjkMessage(), makeCjkEntries(int(state.range(0))));
+}
+BENCHMARK(BM_FlaggedScanCjk)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void writeFile(const QString& path, const QString& text) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+}
 
 void writeFixtures(const QString& folder) {
-    QFile m(folder + QStringLiteral("/message.txt"));
-    QFile e(folder + QStringLiteral("/entries.txt"));
-    if (!m.open(QIODevice::WriteOnly) || !e.open(QIODevice::WriteOnly))
-        qFatal("cannot write the fixtures");
-    m.write(message().toUtf8());
-    e.write(entryLines().join(u'\n').toUtf8() + '\n');
+    writeFile(folder + QStringLiteral("/message.txt"), message());
+    writeFile(folder + QStringLiteral("/message10.txt"), makeMessage(10 * kOneMB));
+    writeFile(folder + QStringLiteral("/entries.txt"), entryLines().join(u'\n') + u'\n');
+    writeFile(folder + QStringLiteral("/message-cjk.txt"), cjkMessage());
+    writeFile(folder + QStringLiteral("/message10-cjk.txt"), makeCjkMessage(10 * kOneMB));
+    writeFile(folder + QStringLiteral("/entries-cjk.txt"),
+              makeCjkEntries(2000).join(u'\n') + u'\n');
+}
+
+// What the send does with the two files: read both whole, take the entries, scan the text;
+// prints the matching entries.
+int scanFiles(const char* entriesPath, const char* messagePath) {
+    try {
+        const QStringList entries =
+            core::flaggedEntries(core::readTextLines(QString::fromLocal8Bit(entriesPath)));
+        const QString text = core::readTextFile(QString::fromLocal8Bit(messagePath));
+        for (const QString& m : core::matchingFlaggedEntries(text, entries))
+            std::puts(m.toUtf8().constData());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    return 0;
 }
 
 } // namespace
@@ -103,7 +234,11 @@ int main(int argc, char** argv) {
         writeFixtures(QString::fromLocal8Bit(argv[2]));
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--scan") == 0)
+        return scanFiles(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -20,6 +20,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr qsizetype kBodyBytes = 10 * 1024 * 1024;
@@ -150,6 +154,14 @@ int wrapFile(const char* in, const char* out, int margin) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // glibc raises its mmap and trim thresholds after a large block is freed, so whether a
+    // run gets its memory from pages kept by an earlier run or from fresh pages (a page fault
+    // each) would depend on what ran before. Fixed thresholds keep the freed pages for the
+    // next run, alone or after others: the figures show the join, not the page faults.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0)
         return generate(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--wrap") == 0)

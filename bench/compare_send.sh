@@ -1,22 +1,56 @@
 #!/usr/bin/env bash
-# The send's text work beside grep -F -i -f on the same 1 MB message and 1,000 entries.
+# The flagged-word scan beside grep -F -i -f, both as whole processes reading the same files:
+# 1,000 Latin entries and 2,000 entries of ten CJK characters, over a 1 MB and a 10 MB
+# message. grep runs in a UTF-8 locale and with LC_ALL=C (the fair rival: bytes only).
+# "bench_send --scan" reads both files whole, as the send does, and scans the text once.
+# Figures: wall time min / median of the runs, CPU (user+sys) of the fastest run, peak RSS.
+# The machine may be shared: compare minima, and the CPU times when the wall times scatter.
 set -euo pipefail
 bin="${PELM_BENCH_BIN:-build-bench/bench}"
+runs="${PELM_BENCH_RUNS:-9}"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$bin/bench_send" --write-fixtures "$dir"
-best() { # best wall time of 10 runs, in ms
-    local best=999999
-    for _ in $(seq 10); do
-        local s e
+
+measure() { # label, command...: prints one line of figures
+    local label=$1
+    shift
+    local walls=() best=999999 bestcpu="" rss=0
+    for _ in $(seq "$runs"); do
+        local s e ms
         s=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
+        /usr/bin/time -f '%U %S %M' -o "$dir/time" "$@" >/dev/null 2>&1 || true
         e=$(date +%s%N)
-        local ms=$(((e - s) / 1000000))
-        ((ms < best)) && best=$ms
+        ms=$(((e - s) / 1000000))
+        walls+=("$ms")
+        read -r user sys kb < <(tail -n 1 "$dir/time")
+        ((kb > rss)) && rss=$kb
+        if ((ms < best)); then
+            best=$ms
+            bestcpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
+        fi
     done
-    echo "$best"
+    local median
+    median=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    printf '  %-34s %5d / %5d ms   cpu %5d ms   rss %6.1f MB\n' "$label" "$best" "$median" \
+        "$bestcpu" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
 }
-grep_ms=$(best grep -F -i -f "$dir/entries.txt" "$dir/message.txt")
-echo "grep -F -i -f (whole process, best of 10): ${grep_ms} ms"
-"$bin/bench_send" --benchmark_filter=BM_SendTextWork --benchmark_min_time=0.5 2>/dev/null | grep BM_
+
+for set in "" "-cjk"; do
+    entries="$dir/entries$set.txt"
+    for size in "" 10; do
+        message="$dir/message$size$set.txt"
+        echo "$(wc -l <"$entries") entries${set:+ (CJK)}, message $(wc -c <"$message") bytes" \
+            "(min / median of $runs runs):"
+        measure "client scan (bench_send --scan)" "$bin/bench_send" --scan "$entries" "$message"
+        measure "grep -F -i -f, LC_ALL=C" env LC_ALL=C grep -F -i -f "$entries" "$message"
+        # Slow in a UTF-8 locale with Latin text (seconds to minutes): one run is enough.
+        utf8_runs=$runs
+        [ -z "$set" ] && utf8_runs=1
+        runs=$utf8_runs measure "grep -F -i -f, LC_ALL=C.UTF-8 ($utf8_runs run)" \
+            env LC_ALL=C.UTF-8 grep -F -i -f "$entries" "$message"
+    done
+done
+echo "in-process scan (time per send, peak heap of the automaton):"
+"$bin/bench_send" --benchmark_filter='BM_FlaggedScan|BM_SendTextWork' --benchmark_min_time=0.5 \
+    2>/dev/null | grep BM_

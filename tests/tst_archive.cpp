@@ -39,6 +39,9 @@ private slots:
     void separators();
     void appendKeepsEarlierEntries();
     void appendWithoutFolderFails();
+    void longMessageWrittenInSlices();
+    void damagedTailCutBeforeAppend_data();
+    void damagedTailCutBeforeAppend();
 
     void scrubOverwritesInPlace();
     void scrubMissingFileLeavesEmptyFile();
@@ -46,7 +49,8 @@ private slots:
 
     void saveFollowsSaveButton_data();
     void saveFollowsSaveButton();
-    void sentWithoutArchiveReportsAndShowsNothing();
+    void sentWithoutArchiveOpensEmptyViewer();
+    void sentWithUnreadableArchiveReportsAndShowsNothing();
     void sentShowsSnapshot();
     void viewerScrub_data();
     void viewerScrub();
@@ -144,6 +148,55 @@ void TestArchive::appendWithoutFolderFails() {
     QVERIFY(!folder.exists(kArchive));
 }
 
+// The message is written a slice of lines at a time; lines of every kind of line end across
+// the slice size come out the same as written whole.
+void TestArchive::longMessageWrittenInSlices() {
+    QString message;
+    QByteArray lines;
+    const QStringList ends{QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")};
+    for (int i = 0; message.size() < 300 * 1024; ++i) {
+        const QString line = QString(i % 97, QChar(u'a' + i % 26)) + QStringLiteral("\u00E9");
+        message += line + ends.at(i % 3);
+        lines += line.toUtf8() + "\r\n";
+    }
+    message += QStringLiteral("last");
+    const QDateTime when(QDate(2024, 3, 7), QTime(9, 5, 1));
+    QCOMPARE(core::archiveEntry(message, when, {}),
+             "[2024/03/07 09:05:01]\r\n" + lines + "last" + kSeparator);
+}
+
+void TestArchive::damagedTailCutBeforeAppend_data() {
+    const QByteArray one = QByteArray("[2023/12/31 23:59:59]\r\none\r\n") + kSeparator;
+    const QByteArray lfOnly =
+        QByteArray("[2023/12/31 23:59:59]\none\n") + QByteArray(73, '^') + "\n";
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("kept");
+    // What a kill during an append leaves: the beginning of an entry after the last one.
+    QTest::newRow("half entry after a complete one")
+        << one + "[2024/01/01 00:00:00]\r\nhalf of a long mess" << one;
+    QTest::newRow("half entry cut inside the separator")
+        << one + "[2024/01/01 00:00:00]\r\nbody\r" + QByteArray(20, '^') << one;
+    QTest::newRow("half of the first entry")
+        << QByteArray("[2024/01/01 00:00:00]\r\nbo") << QByteArray();
+    QTest::newRow("only the first byte") << QByteArray("[") << QByteArray();
+    // Nothing else is touched.
+    QTest::newRow("complete archive") << one << one;
+    QTest::newRow("line ends changed by an editor") << lfOnly << lfOnly;
+    QTest::newRow("separator without its last line end") << one.chopped(2) << one.chopped(2);
+    QTest::newRow("text not written by an append") << one + "my own note\r\n"
+                                                   << one + "my own note\r\n";
+}
+
+void TestArchive::damagedTailCutBeforeAppend() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, kept);
+    ProgramFolder folder;
+    folder.write(kArchive, before);
+    core::appendArchiveEntry(folder.file(kArchive), QStringLiteral("two"),
+                             QDateTime(QDate(2024, 1, 2), QTime(8, 0, 0)), {});
+    QCOMPARE(folder.read(kArchive), kept + "[2024/01/02 08:00:00]\r\ntwo" + kSeparator);
+}
+
 // The passes must land on the file's own blocks: a second name for the same file (a hard
 // link) sees every pass and ends empty too, which a delete-and-recreate would not give.
 void TestArchive::scrubOverwritesInPlace() {
@@ -217,13 +270,27 @@ void TestArchive::saveFollowsSaveButton() {
     QVERIFY2(whole.match(text).hasMatch(), qPrintable(text));
 }
 
-void TestArchive::sentWithoutArchiveReportsAndShowsNothing() {
+// Nothing saved yet: the viewer opens empty, with no error and no file made.
+void TestArchive::sentWithoutArchiveOpensEmptyViewer() {
     ProgramFolder folder;
+    createWindows();
+    ModalAnswerer answerer;
+    Form4->Memo1->setPlainText(QStringLiteral("left from before"));
+    Form1->Sent1->click();
+    QCOMPARE(answerer.seen, QStringList());
+    QVERIFY(Form4->isVisible());
+    QCOMPARE(Form4->Memo1->toPlainText(), QString());
+    QVERIFY(!folder.exists(kArchive));
+}
+
+void TestArchive::sentWithUnreadableArchiveReportsAndShowsNothing() {
+    ProgramFolder folder;
+    folder.makeFolder(kArchive);
     createWindows();
     ModalAnswerer answerer;
     Form1->Sent1->click();
     QCOMPARE(answerer.seen.size(), 1);
-    QVERIFY2(answerer.seen.first().startsWith(QStringLiteral("error:Cannot open file")),
+    QVERIFY2(answerer.seen.first().startsWith(QStringLiteral("error:")),
              qPrintable(answerer.seen.first()));
     QVERIFY(answerer.seen.first().contains(QStringLiteral("SentMessages.txt")));
     QVERIFY(!Form4->isVisible());

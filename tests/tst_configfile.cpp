@@ -7,84 +7,23 @@
 #include <QFile>
 #include <QTest>
 
-// Single lines of "pelm.cfg": the spacing rule, which line a key replaces, and the file.
+// Key lines of "pelm.cfg": which line a key replaces, every other byte kept, several keys in
+// one write, the value a key has, and the file.
 class TestConfigFile : public QObject {
     Q_OBJECT
 
 private slots:
-    void spacingEqualsRepeatedReplacement_data();
-    void spacingEqualsRepeatedReplacement();
-    void spacingEqualsRepeatedReplacementExhaustively();
     void replacesFirstKeyLine_data();
     void replacesFirstKeyLine();
-    void fileWrittenWholeWithCrLf();
+    void otherBytesComeBackAsTheyWere_data();
+    void otherBytesComeBackAsTheyWere();
+    void severalKeysInOneWrite();
+    void valueOfTheKeyLine_data();
+    void valueOfTheKeyLine();
+    void fileReplacedWhole();
     void failuresLeaveFilesAlone_data();
     void failuresLeaveFilesAlone();
 };
-
-namespace {
-
-// The rule as first stated: replace " =" by "=" until none is left, then "= " likewise.
-QString repeatedReplacement(QString text) {
-    while (text.contains(QLatin1String(" =")))
-        text.replace(QLatin1String(" ="), QLatin1String("="));
-    while (text.contains(QLatin1String("= ")))
-        text.replace(QLatin1String("= "), QLatin1String("="));
-    return text;
-}
-
-} // namespace
-
-void TestConfigFile::spacingEqualsRepeatedReplacement_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no equals sign") << "a b  c"
-                                    << "a b  c";
-    QTest::newRow("one space each side") << "SMTPPort = 25"
-                                         << "SMTPPort=25";
-    QTest::newRow("two spaces each side") << "a  =  b"
-                                          << "a=b";
-    QTest::newRow("spaces apart from the sign stay") << "# x y = z w"
-                                                     << "# x y=z w";
-    QTest::newRow("tabs stay") << "a\t= \tb"
-                               << "a\t=\tb";
-    QTest::newRow("signs separated by spaces") << "a = = b"
-                                               << "a==b";
-    QTest::newRow("several signs") << "a = b = c  d"
-                                   << "a=b=c  d";
-    QTest::newRow("sign at both ends") << "  = a =  "
-                                       << "=a=";
-    QTest::newRow("only spaces") << "    "
-                                 << "    ";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("across lines") << "a =\n= b\n c "
-                                  << "a=\n=b\n c ";
-}
-
-void TestConfigFile::spacingEqualsRepeatedReplacement() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QCOMPARE(repeatedReplacement(text), expected);
-    QCOMPARE(core::removeSpacesAroundEquals(text), expected);
-}
-
-// Every text of up to seven characters over blank, "=", tab and a letter.
-void TestConfigFile::spacingEqualsRepeatedReplacementExhaustively() {
-    const QString alphabet = QStringLiteral(" =\ta");
-    for (int length = 0; length <= 7; ++length) {
-        int count = 1;
-        for (int i = 0; i < length; ++i)
-            count *= alphabet.size();
-        for (int n = 0; n < count; ++n) {
-            QString text;
-            for (int i = 0, rest = n; i < length; ++i, rest /= int(alphabet.size()))
-                text += alphabet.at(rest % alphabet.size());
-            if (core::removeSpacesAroundEquals(text) != repeatedReplacement(text))
-                QFAIL(qPrintable(QStringLiteral("differs for \"%1\"").arg(text)));
-        }
-    }
-}
 
 void TestConfigFile::replacesFirstKeyLine_data() {
     QTest::addColumn<QStringList>("lines");
@@ -104,10 +43,10 @@ void TestConfigFile::replacesFirstKeyLine_data() {
     QTest::newRow("comment mentioning the key stays")
         << QStringList{"a = b", "# SendMail off means outfile only", "SendMail=true"} << "SendMail"
         << "SendMail=false"
-        << QStringList{"a=b", "# SendMail off means outfile only", "SendMail=false"};
+        << QStringList{"a = b", "# SendMail off means outfile only", "SendMail=false"};
     QTest::newRow("comment with a sign stays")
         << QStringList{"# SendMail = true sends directly", "SendMail=true"} << "SendMail"
-        << "SendMail=false" << QStringList{"# SendMail=true sends directly", "SendMail=false"};
+        << "SendMail=false" << QStringList{"# SendMail = true sends directly", "SendMail=false"};
     QTest::newRow("longer key stays")
         << QStringList{"SendMailPath=/usr/sbin/sendmail", "SendMail=true"} << "SendMail"
         << "SendMail=false" << QStringList{"SendMailPath=/usr/sbin/sendmail", "SendMail=false"};
@@ -122,9 +61,9 @@ void TestConfigFile::replacesFirstKeyLine_data() {
     QTest::newRow("only ASCII letters folded")
         << QStringList{QStringLiteral("SENDMA\u0130L=true"), "SendMail=true"} << "SendMail"
         << "SendMail=false" << QStringList{QStringLiteral("SENDMA\u0130L=true"), "SendMail=false"};
-    QTest::newRow("absent key not added, spacing still removed")
+    QTest::newRow("absent key not added, nothing else changed")
         << QStringList{"Outfile = true", "Pooldir  =pool"} << "SMTPPort" << port
-        << QStringList{"Outfile=true", "Pooldir=pool"};
+        << QStringList{"Outfile = true", "Pooldir  =pool"};
     QTest::newRow("empty file") << QStringList{} << "SMTPPort" << port << QStringList{};
     QTest::newRow("blank lines kept") << QStringList{"", "SMTPPort=25", ""} << "SMTPPort" << port
                                       << QStringList{"", "SMTPPort=2345", ""};
@@ -139,18 +78,137 @@ void TestConfigFile::replacesFirstKeyLine() {
     QFETCH(QString, key);
     QFETCH(QString, newLine);
     QFETCH(QStringList, expected);
-    QCOMPARE(core::withConfigLine(lines, key, newLine), expected);
+    auto file = [](const QStringList& list) {
+        return list.isEmpty() ? QByteArray() : (list.join("\r\n") + "\r\n").toUtf8();
+    };
+    QCOMPARE(core::withConfigLines(file(lines), {{key, newLine}}), file(expected));
 }
 
-void TestConfigFile::fileWrittenWholeWithCrLf() {
+void TestConfigFile::otherBytesComeBackAsTheyWere_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("newLine");
+    QTest::addColumn<QByteArray>("expected");
+    const QString port = QStringLiteral("SMTPPort=2345");
+    QTest::newRow("Latin-1 comment")
+        << QByteArray("# Schl\xFCssel f\xFCr den Versand\r\nSMTPPort=25\r\n") << "SMTPPort" << port
+        << QByteArray("# Schl\xFCssel f\xFCr den Versand\r\nSMTPPort=2345\r\n");
+    QTest::newRow("Latin-1 value of another key")
+        << QByteArray("SMTPRelay=m\xE4il.example.org\r\nSMTPPort=25\r\n") << "SMTPPort" << port
+        << QByteArray("SMTPRelay=m\xE4il.example.org\r\nSMTPPort=2345\r\n");
+    QTest::newRow("control and stray bytes")
+        << QByteArray("x=\x01\x80\xFE\xFF\r\nSMTPPort=25\r\n", 20) << "SMTPPort" << port
+        << QByteArray("x=\x01\x80\xFE\xFF\r\nSMTPPort=2345\r\n", 22);
+    QTest::newRow("byte-order mark kept, first line is a key line")
+        << QByteArray("\xEF\xBB\xBFSMTPPort=25\r\nOutfile=false\r\n") << "SMTPPort" << port
+        << QByteArray("\xEF\xBB\xBFSMTPPort=2345\r\nOutfile=false\r\n");
+    QTest::newRow("byte-order mark kept, key absent")
+        << QByteArray("\xEF\xBB\xBF# caf\xE9\r\nOutfile = false") << "SMTPPort" << port
+        << QByteArray("\xEF\xBB\xBF# caf\xE9\r\nOutfile = false");
+    QTest::newRow("CR only") << QByteArray("Outfile=false\rSMTPPort=25\rSendMail=true\r")
+                             << "SMTPPort" << port
+                             << QByteArray("Outfile=false\rSMTPPort=2345\rSendMail=true\r");
+    QTest::newRow("LF only") << QByteArray("Outfile=false\nSMTPPort=25\nSendMail=true\n")
+                             << "SMTPPort" << port
+                             << QByteArray("Outfile=false\nSMTPPort=2345\nSendMail=true\n");
+    QTest::newRow("mixed line ends")
+        << QByteArray("a=1\r\nSMTPPort=25\rb = 2\nc=3\r\r\n\n\rd") << "SMTPPort" << port
+        << QByteArray("a=1\r\nSMTPPort=2345\rb = 2\nc=3\r\r\n\n\rd");
+    QTest::newRow("replaced last line without line end")
+        << QByteArray("Outfile=false\nSMTPPort = 25") << "SMTPPort" << port
+        << QByteArray("Outfile=false\nSMTPPort=2345");
+    QTest::newRow("replaced line keeps its own CR LF among LF lines")
+        << QByteArray("a=1\nSMTPPort=25\r\nb=2\n") << "SMTPPort" << port
+        << QByteArray("a=1\nSMTPPort=2345\r\nb=2\n");
+    QTest::newRow("key line in Latin-1 surroundings")
+        << QByteArray("SMTPPort=25 # f\xFCnfundzwanzig\r\n") << "SMTPPort" << port
+        << QByteArray("SMTPPort=2345\r\n");
+    QTest::newRow("new line written as UTF-8")
+        << QByteArray("# \xE9\r\nSMTPRelay=x\r\n") << "SMTPRelay"
+        << QStringLiteral("SMTPRelay=r\u00E4lay.example")
+        << QByteArray("# \xE9\r\nSMTPRelay=r\xC3\xA4lay.example\r\n");
+    QTest::newRow("name in another encoding is not the key")
+        << QByteArray("SMTP\xD0ort=1\r\nSMTPPort=25\r\n") << "SMTPPort" << port
+        << QByteArray("SMTP\xD0ort=1\r\nSMTPPort=2345\r\n");
+}
+
+void TestConfigFile::otherBytesComeBackAsTheyWere() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, newLine);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(core::withConfigLines(file, {{key, newLine}}), expected);
+
+    // The same through the file.
+    ProgramFolder folder;
+    folder.write(QStringLiteral("pelm.cfg"), file);
+    core::setConfigLineInFile(folder.file(QStringLiteral("pelm.cfg")), key, newLine);
+    QCOMPARE(folder.read(QStringLiteral("pelm.cfg")), expected);
+}
+
+// A switch sets its keys together, in order, as if one after the other.
+void TestConfigFile::severalKeysInOneWrite() {
+    const QByteArray file = "# pelm\r\nOutfile=true\r\nPooldir = pooltor\nSendMail=true\r\n"
+                            "SMTPRelay=relay.example.org\r\nSMTPPort=25\r\n";
+    const QList<core::ConfigLine> tor{{"Outfile", "Outfile=false"},
+                                      {"Pooldir", "Pooldir=pool"},
+                                      {"SendMail", "SendMail=false"},
+                                      {"SMTPRelay", "SMTPRelay=127.0.0.1"},
+                                      {"SMTPPort", "SMTPPort=2345"}};
+    QCOMPARE(core::withConfigLines(file, tor),
+             QByteArray("# pelm\r\nOutfile=false\r\nPooldir=pool\nSendMail=false\r\n"
+                        "SMTPRelay=127.0.0.1\r\nSMTPPort=2345\r\n"));
+    // A key the file lacks is skipped; the others are still set.
+    QCOMPARE(core::withConfigLines("SendMail=true\r\nOutfile=true\r\n",
+                                   {{"Outfile", "Outfile=false"},
+                                    {"Pooldir", "Pooldir=pool"},
+                                    {"SendMail", "SendMail=false"}}),
+             QByteArray("SendMail=false\r\nOutfile=false\r\n"));
+    // The same key twice: the later line wins.
+    QCOMPARE(core::withConfigLines("SMTPPort=25\r\n",
+                                   {{"SMTPPort", "SMTPPort=1"}, {"smtpport", "SMTPPort=2"}}),
+             QByteArray("SMTPPort=2\r\n"));
+    QCOMPARE(core::withConfigLines(file, {}), file);
+}
+
+void TestConfigFile::valueOfTheKeyLine_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << QByteArray("SMTPPort=2345\r\n") << "SMTPPort" << true << "2345";
+    QTest::newRow("blanks around")
+        << QByteArray("  smtpport =\t2345 \r\n") << "SMTPPort" << true << "2345";
+    QTest::newRow("first key line only")
+        << QByteArray("# SMTPPort=1\nSMTPPortX=2\nSMTPPort=3\rSMTPPort=4") << "SMTPPort" << true
+        << "3";
+    QTest::newRow("after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFSMTPRelay=127.0.0.1") << "SMTPRelay" << true << "127.0.0.1";
+    QTest::newRow("sign in the value") << QByteArray("Note=a = b\r\n") << "Note" << true << "a = b";
+    QTest::newRow("empty value") << QByteArray("SMTPRelay=\r\n") << "SMTPRelay" << true << "";
+    QTest::newRow("absent") << QByteArray("SMTPRelay=x\r\n# SMTPPort\r\n") << "SMTPPort" << false
+                            << "";
+}
+
+void TestConfigFile::valueOfTheKeyLine() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(bool, found);
+    QFETCH(QString, value);
+    const std::optional<QString> result = core::configValue(file, key);
+    QCOMPARE(result.has_value(), found);
+    if (found)
+        QCOMPARE(*result, value);
+}
+
+void TestConfigFile::fileReplacedWhole() {
     ProgramFolder folder;
     folder.write(QStringLiteral("pelm.cfg"),
                  "# settings\nOutfile = false\r\nSMTPPort=25\rSendMail=true\r\n\r\nLast=1");
-    core::setConfigLineInFile(folder.file(QStringLiteral("pelm.cfg")), QStringLiteral("smtpport"),
-                              QStringLiteral("SMTPPort=2345"));
+    core::setConfigLines(folder.file(QStringLiteral("pelm.cfg")),
+                         {{"smtpport", "SMTPPort=2345"}, {"Outfile", "Outfile=true"}});
     QCOMPARE(folder.read(QStringLiteral("pelm.cfg")),
-             QByteArray("# settings\r\nOutfile=false\r\nSMTPPort=2345\r\nSendMail=true\r\n\r\n"
-                        "Last=1\r\n"));
+             QByteArray("# settings\nOutfile=true\r\nSMTPPort=2345\rSendMail=true\r\n\r\nLast=1"));
     // Nothing left beside it (the write goes through a temporary file).
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"pelm.cfg"});
 }

@@ -1,11 +1,17 @@
 // The windows of the program and the main window as the user sees it: every control with its
-// position, size, caption, hint and initial state; the fixed window size; the right-click menus.
+// position, size, caption, hint and initial state; the fixed window size; the right-click menus;
+// the keyboard (first focus, Tab, Enter and Space), titles, tab width and labels that fit.
 
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "dialogs/editorwindow.h"
+#include "dialogs/helpwindow.h"
+#include "dialogs/localmessagebox.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
-#include "dialogs/shellwindows.h"
+#include "dialogs/torportwindow.h"
+#include "support/keyboard.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -14,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +94,16 @@ private slots:
     void popupMenus();
     void torParametersDoesNothing();
 
+    void focusAtStartInMessageArea();
+    void tabStopsOnlyOnVisibleControls_data();
+    void tabStopsOnlyOnVisibleControls();
+    void enterAndSpacePressFocusedButton_data();
+    void enterAndSpacePressFocusedButton();
+    void titlesAreTheCaptions();
+    void tabsDrawnEightColumnsWide();
+    void marginBoxKeepsFocus();
+    void labelsFitTheirText();
+
 private:
     std::unique_ptr<ProgramFolder> m_folder;
 };
@@ -154,8 +171,9 @@ void TestMainWindow::controls_data() {
     row("Image3", "HeaderGroupsPanel1", "QLabel", {199, 0, 17, 23}, false, none, none);
     row("UseTOR1", "Panel20", "QCheckBox", {429, 4, 18, -1}, false, none, none);
     row("UseTorLbl1", "Panel20", "QLabel", {446, 6, -1, -1}, false, none, "Use TOR");
-    row("PortLabel1", "Panel20", "QLabel", {498, 5, -1, -1}, true, none, "(port)");
-    row("TorPort1", "Panel20", "QLineEdit", {533, 4, 41, 18}, true,
+    // The Tor row moves right where the installed font is wider (labelsFitTheirText).
+    row("PortLabel1", "Panel20", "QLabel", {-1, -1, -1, -1}, true, none, "(port)");
+    row("TorPort1", "Panel20", "QLineEdit", {-1, -1, 41, 18}, true,
         "This can be any valid remailer.", "9050");
     row("OutfileSendTo1", "Panel20", "QCheckBox", {608, 4, 18, -1}, true, "Send to outfile only",
         none);
@@ -281,10 +299,15 @@ void TestMainWindow::look() {
     QCOMPARE(Form1->palette().color(QPalette::Window), QColor(0xE7, 0xDF, 0xAD));
     QVERIFY(Form1->font().bold());
     QCOMPARE(textColour(Form1), yellow);
-    for (const QLabel* label :
-         {Form1->UseTorLbl1, Form1->PortLabel1, Form1->OutfileLbl1, Form1->MarginOnOffLbl1}) {
+    for (const QLabel* label : {Form1->PortLabel1, Form1->MarginOnOffLbl1}) {
         QCOMPARE(textColour(label), navy);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
+    }
+    // Tor and outfile are off at start, and their labels show it from the first look.
+    for (const QLabel* label : {Form1->UseTorLbl1, Form1->OutfileLbl1}) {
+        QCOMPARE(textColour(label), QColor(0x80, 0x80, 0x80));
+        QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
+        QVERIFY2(label->font().italic(), qPrintable(label->objectName()));
     }
     QCOMPARE(Form1->Memo1->palette().color(QPalette::Text), navy);
     // Controls with a font of their own do not take the window's bold default.
@@ -439,6 +462,200 @@ void TestMainWindow::torParametersDoesNothing() {
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(answerer.unexpected, 0);
     QVERIFY(answerer.seen.isEmpty());
+}
+
+void TestMainWindow::focusAtStartInMessageArea() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("To: x"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: x"));
+}
+
+void TestMainWindow::tabStopsOnlyOnVisibleControls_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("main window") << "Form1"
+                                 << "Sent1";
+    QTest::newRow("main window in Tor and outfile mode") << "Form1+modes"
+                                                         << "Sent1";
+    QTest::newRow("sent-message viewer") << "Form4"
+                                         << "Scrub1";
+    QTest::newRow("sent-message viewer from its text") << "Form4"
+                                                       << "Memo1";
+}
+
+void TestMainWindow::tabStopsOnlyOnVisibleControls() {
+    QFETCH(QString, window);
+    QFETCH(QString, start);
+    QWidget* shown = Form1;
+    Form1->show();
+    if (window == QLatin1String("Form1+modes")) {
+        // As the Tor switch and the outfile menu leave them, without their file work.
+        Form1->PortLabel1->show();
+        Form1->TorPort1->show();
+        Form1->OutfileSendTo1->show();
+        Form1->OutfileLbl1->show();
+    }
+    if (window == QLatin1String("Form4")) {
+        shown = Form4;
+        Form4->show();
+    }
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    auto* first = shown->findChild<QWidget*>(start);
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+
+    for (bool backwards : {false, true}) {
+        const QList<QWidget*> stops = tabStops(backwards);
+        QVERIFY(stops.size() >= 2);
+        QStringList names;
+        for (QWidget* stop : stops) {
+            names << focusName(stop);
+            QVERIFY2(stop->window() == shown, qPrintable(focusName(stop)));
+            QVERIFY2(userCanSee(stop), qPrintable(focusName(stop) + " cannot be seen"));
+        }
+        for (const char* hidden : {"Panel1", "HeaderGroups1", "TorParametersBtn1", "RelayCB1"})
+            QVERIFY2(!names.contains(QLatin1String(hidden)), qPrintable(names.join(u' ')));
+        first->setFocus(Qt::TabFocusReason);
+    }
+    // The margin handlers can still put the focus on Panel1.
+    if (shown == Form1) {
+        Form1->Panel1->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), Form1->Panel1);
+    }
+}
+
+void TestMainWindow::enterAndSpacePressFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestMainWindow::enterAndSpacePressFocusedButton() {
+    QFETCH(int, key);
+    ModalAnswerer answerer;
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Sent1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(Form1->Sent1->hasFocus());
+    QTest::keyClick(Form1->Sent1, Qt::Key(key));
+    QTRY_VERIFY(Form4->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(Form4));
+
+    // The viewer's own buttons answer the same keys.
+    Form4->Close1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(Form4->Close1->hasFocus());
+    QTest::keyClick(Form4->Close1, Qt::Key(key));
+    QTRY_VERIFY(!Form4->isVisible());
+    QCOMPARE(answerer.seen, QStringList());
+}
+
+void TestMainWindow::titlesAreTheCaptions() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("PELM Remailer Client v0.4.05"));
+    QCOMPARE(MsgBxDlg1->windowTitle(), QStringLiteral("Warning"));
+    // Nothing may be appended by the toolkit to what the window manager shows.
+    QCOMPARE(Form1->windowHandle()->title(), Form1->windowTitle());
+    const QString shown = windowSystemTitle(Form1);
+    if (shown.isNull())
+        QSKIP("the window system's title can be read only under X with xprop");
+    QCOMPARE(shown, QStringLiteral("PELM Remailer Client v0.4.05"));
+    Form1->Sent1Click();
+    QVERIFY(QTest::qWaitForWindowExposed(Form4));
+    QCOMPARE(windowSystemTitle(Form4), Form4->windowTitle());
+}
+
+void TestMainWindow::tabsDrawnEightColumnsWide() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const auto xAt = [memo](int position) {
+        QTextCursor at = memo->textCursor();
+        at.setPosition(position);
+        return memo->cursorRect(at).left();
+    };
+    memo->setPlainText(QStringLiteral("\tA\nabc\tB"));
+    // 9 px a character in the design font: a tab stop every 72 px, as the wrap counts.
+    QCOMPARE(memo->tabStopDistance(), 72.0);
+    QCOMPARE(xAt(1) - xAt(0), 72);
+    QCOMPARE(xAt(7) - xAt(3), 72); // "abc" then a tab ends at column 8 too
+
+    // A font change keeps 8 columns.
+    QFont larger = memo->font();
+    larger.setPixelSize(20);
+    memo->setFont(larger);
+    QCOMPARE(memo->tabStopDistance(),
+             8 * QFontMetricsF(larger).horizontalAdvance(QLatin1Char(' ')));
+}
+
+void TestMainWindow::marginBoxKeepsFocus() {
+    QSpinBox* margin = Form1->FloatSpinEdit1;
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    margin->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(margin->hasFocus());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(margin->value(), 71);
+    QVERIFY(margin->hasFocus());
+
+    // Typed digits all arrive.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+    QCOMPARE(margin->value(), 100);
+    QVERIFY(margin->hasFocus());
+
+    // A change the program makes still sends the focus to Panel1.
+    Form1->Memo1->setFocus();
+    QTRY_VERIFY(Form1->Memo1->hasFocus());
+    margin->setValue(50);
+    QCOMPARE(QApplication::focusWidget(), Form1->Panel1);
+}
+
+void TestMainWindow::labelsFitTheirText() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const auto fits = [](const QLabel* label) {
+        return label->width() >= label->sizeHint().width() &&
+               label->height() >= label->sizeHint().height();
+    };
+    const auto check = [&](const char* when) {
+        for (const QLabel* label :
+             {Form1->UseTorLbl1, Form1->PortLabel1, Form1->OutfileLbl1, Form1->MarginOnOffLbl1})
+            QVERIFY2(fits(label), qPrintable(label->objectName() + " " + when));
+        // Left to right without touching, never left of the design places.
+        const QRect tor = Form1->UseTorLbl1->geometry();
+        const QRect port = Form1->PortLabel1->geometry();
+        const QRect field = Form1->TorPort1->geometry();
+        QVERIFY2(port.left() >= 498 && port.left() > tor.right() + 1, when);
+        QVERIFY2(field.left() >= 533 && field.left() > port.right() + 1, when);
+        QVERIFY2(field.right() < Form1->OutfileSendTo1->x(), when);
+        QVERIFY2(Form1->MarginOnOffLbl1->geometry().right() < Form1->Help1->x(), when);
+        QCOMPARE(port.top(), 5);
+        QCOMPARE(field.top(), 4);
+    };
+    check("at start");
+    Form1->PortLabel1->show();
+    Form1->TorPort1->show();
+    check("in Tor mode");
+
+    // Captions changed while shown: the margin label after "On" and "Off".
+    Form1->MarginOnOff1->setChecked(true);
+    QTRY_VERIFY(fits(Form1->MarginOnOffLbl1));
+    Form1->MarginOnOff1->setChecked(false);
+    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("Off"));
+    QTRY_VERIFY(fits(Form1->MarginOnOffLbl1));
+    // A longer caption, as restored settings may bring, and a larger font.
+    Form1->MarginOnOffLbl1->setText(QStringLiteral("OffOff"));
+    QTRY_VERIFY(fits(Form1->MarginOnOffLbl1));
+    QFont larger = Form1->UseTorLbl1->font();
+    larger.setPixelSize(13);
+    Form1->UseTorLbl1->setFont(larger);
+    QVERIFY(fits(Form1->UseTorLbl1));
+    check("after a font change");
 }
 
 QTEST_MAIN(TestMainWindow)

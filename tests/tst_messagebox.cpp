@@ -1,9 +1,13 @@
 // The message box: layout codes and sizes, results per button and key, the typed answer,
-// captions, the window-system close, centring and dragging.
+// captions, the window-system close, centring and dragging; the keyboard (first focus, Tab,
+// Enter and Space), and the box over the window that asked.
 
 #include "app/tform1.h"
+#include "app/windows.h"
 #include "core/errors.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/sentviewer.h"
+#include "support/keyboard.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -12,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -89,6 +94,38 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton
     QApplication::sendEvent(target, &event);
 }
 
+// Logs the windows that are raised, in order.
+class RaiseLog : public QObject {
+public:
+    explicit RaiseLog(const QList<QWidget*>& windows) {
+        for (QWidget* w : windows)
+            w->installEventFilter(this);
+    }
+    QStringList raised;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ZOrderChange)
+            raised << watched->objectName();
+        return false;
+    }
+};
+
+// Waits in the running box until it is the active window, so that keys reach it.
+bool boxActive(TMsgBxDlg1* box) {
+    if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
+        qWarning("the box never became the active window");
+        return false;
+    }
+    return true;
+}
+
+// Answers a one-button box with Enter on its button.
+void enterOnFocus(TMsgBxDlg1* box) {
+    if (boxActive(box))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 int oneLineWidth(const QString& text) {
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(11);
@@ -121,6 +158,14 @@ private slots:
     void centredOverMainWindow();
     void dragByInnerPanelOnly();
     void askWithoutBoxIsAClearFailure();
+
+    void firstFocusAndTabChain_data();
+    void firstFocusAndTabChain();
+    void enterAndSpacePressFocusedButton_data();
+    void enterAndSpacePressFocusedButton();
+    void nonMouseEventsOnTheFaceAreIgnored();
+    void boxOverTheWindowThatAsked_data();
+    void boxOverTheWindowThatAsked();
 };
 
 void TestMessageBox::init() {
@@ -375,7 +420,7 @@ void TestMessageBox::centredOverMainWindow() {
         main = std::make_unique<TForm1>();
         Form1 = main.get();
         Form1->move(101, 37);
-        over = Form1->geometry();
+        over = Form1->frameGeometry();
     }
     const Shown s = runBox(2, QStringLiteral("C*Centre me"), clickOk);
     Form1 = nullptr;
@@ -419,6 +464,202 @@ void TestMessageBox::askWithoutBoxIsAClearFailure() {
     MsgBxDlg1 = nullptr;
     QVERIFY_THROWS_EXCEPTION(core::Failure, askMessageBox(QStringLiteral("OK"), QString(), 1,
                                                           QStringLiteral("C*Nobody sees this")));
+}
+
+void TestMessageBox::firstFocusAndTabChain_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("afterOneButtonBox");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("one button") << 1 << false << "CentralMsgBxButtonOK2";
+    QTest::newRow("one button again") << 1 << true << "CentralMsgBxButtonOK2";
+    QTest::newRow("question starts on the safe answer") << 2 << false << "CentralMsgBxButtonCancel";
+    QTest::newRow("question after a one-button box") << 2 << true << "CentralMsgBxButtonCancel";
+    QTest::newRow("typed answer starts in the field") << 21 << false << "MsgBxMaskEdit1";
+    QTest::newRow("typed answer after a one-button box") << 21 << true << "MsgBxMaskEdit1";
+}
+
+void TestMessageBox::firstFocusAndTabChain() {
+    QFETCH(int, mode);
+    QFETCH(bool, afterOneButtonBox);
+    QFETCH(QString, first);
+
+    if (afterOneButtonBox)
+        QCOMPARE(runBox(1, QStringLiteral("C*Before"), enterOnFocus).result, 1);
+    QString focused;
+    bool outlined = false;
+    QStringList forward;
+    QStringList backward;
+    QStringList unseen;
+    runBox(mode, QStringLiteral("C*Question?"), [&](TMsgBxDlg1* box) {
+        if (!boxActive(box))
+            return;
+        QWidget* start = QApplication::focusWidget();
+        focused = focusName(start);
+        if (auto* button = qobject_cast<StyledButton*>(start)) {
+            // The focused button shows its outline: it paints differently without the focus.
+            const QImage withFocus = button->grab().toImage();
+            box->CentralMsgBxButtonX1->setFocus(Qt::TabFocusReason);
+            outlined = button->grab().toImage() != withFocus;
+            button->setFocus(Qt::TabFocusReason);
+        }
+        for (bool backwards : {false, true}) {
+            start->setFocus(Qt::TabFocusReason);
+            for (QWidget* stop : tabStops(backwards)) {
+                (backwards ? backward : forward) << focusName(stop);
+                if (!userCanSee(stop))
+                    unseen << focusName(stop);
+            }
+        }
+        box->done(TMsgBxDlg1::ResultSecond);
+    });
+    QCOMPARE(focused, first);
+    if (mode != 21)
+        QVERIFY(outlined);
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(u' ')));
+    const QStringList all = QStringList{focused} + forward + backward;
+    QCOMPARE(all.contains(QStringLiteral("CentralMsgBxButtonOK2")), mode == 1);
+    QVERIFY(!all.contains(QStringLiteral("CentralMsgBxButtonOK")) || mode != 1);
+    // Every answer the user can see is reachable.
+    if (mode != 1)
+        QVERIFY(all.contains(QStringLiteral("CentralMsgBxButtonOK")));
+    QVERIFY(all.contains(QStringLiteral("CentralMsgBxButtonX1")));
+}
+
+void TestMessageBox::enterAndSpacePressFocusedButton_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("afterOneButtonBox");
+    QTest::addColumn<int>("backtabs");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    const int enter = Qt::Key_Return;
+    const int space = Qt::Key_Space;
+    QTest::newRow("one button, Enter") << 1 << false << 0 << enter << 1;
+    QTest::newRow("one button, Space") << 1 << false << 0 << space << 1;
+    QTest::newRow("question, Enter gives the safe answer") << 2 << false << 0 << enter << 2;
+    QTest::newRow("question, Space gives the safe answer") << 2 << false << 0 << space << 2;
+    QTest::newRow("question after one-button box, Space") << 2 << true << 0 << space << 2;
+    QTest::newRow("question after one-button box, Enter") << 2 << true << 0 << enter << 2;
+    QTest::newRow("question, back to the first answer, Space") << 2 << true << 1 << space << 1;
+    QTest::newRow("question, back to the first answer, Enter") << 2 << false << 1 << enter << 1;
+    QTest::newRow("typed answer, Enter in the field") << 21 << true << 0 << enter << 1;
+}
+
+void TestMessageBox::enterAndSpacePressFocusedButton() {
+    QFETCH(int, mode);
+    QFETCH(bool, afterOneButtonBox);
+    QFETCH(int, backtabs);
+    QFETCH(int, key);
+    QFETCH(int, result);
+
+    if (afterOneButtonBox)
+        QCOMPARE(runBox(1, QStringLiteral("C*Before"), enterOnFocus).result, 1);
+    const Shown s = runBox(mode, QStringLiteral("C*Send anyway?"), [&](TMsgBxDlg1* box) {
+        if (!boxActive(box))
+            return;
+        for (int i = 0; i < backtabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    });
+    QCOMPARE(s.result, result);
+}
+
+void TestMessageBox::nonMouseEventsOnTheFaceAreIgnored() {
+    QPoint before;
+    QPoint after;
+    bool stillUp = false;
+    runBox(1, QStringLiteral("C*Events"), [&](TMsgBxDlg1* box) {
+        QWidget* face = box->CentralMsgBxLabelPanel2;
+        before = box->pos();
+        // Events of other kinds reach the face's filter too; none is a mouse press.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(face, &key);
+        QWheelEvent wheel(QPointF(3, 60), face->mapToGlobal(QPointF(3, 60)), QPoint(),
+                          QPoint(0, 120), Qt::LeftButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(face, &wheel);
+        QHoverEvent hover(QEvent::HoverMove, QPointF(3, 60), QPointF(3, 60), QPointF(2, 2));
+        QApplication::sendEvent(face, &hover);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(face, &enter);
+        face->repaint();
+        after = box->pos();
+        stillUp = box->isVisible();
+        clickOk(box);
+    });
+    QVERIFY(stillUp);
+    QCOMPARE(after, before);
+}
+
+void TestMessageBox::boxOverTheWindowThatAsked_data() {
+    QTest::addColumn<bool>("fromViewer");
+    QTest::newRow("asked from the viewer") << true;
+    QTest::newRow("asked from the main window") << false;
+}
+
+void TestMessageBox::boxOverTheWindowThatAsked() {
+    QFETCH(bool, fromViewer);
+    delete MsgBxDlg1;
+    MsgBxDlg1 = nullptr;
+    ProgramFolder folder;
+    folder.write(QStringLiteral("System/SentMessages.txt"), "an entry\r\n");
+    createWindows();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QWidget* asker = Form1;
+    if (fromViewer) {
+        Form1->Sent1Click();
+        asker = Form4;
+        QVERIFY(QTest::qWaitForWindowActive(Form4));
+    }
+
+    RaiseLog log({Form1, Form4, MsgBxDlg1});
+    QWindow* transientParent = nullptr;
+    QWidget* activeDuring = nullptr;
+    QStringList raisedWhileUp;
+    QRect boxPlace;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        TMsgBxDlg1* box = MsgBxDlg1;
+        if (QApplication::activeModalWidget() != box || !box->isVisible() || !box->isActiveWindow())
+            return;
+        timer.stop();
+        transientParent = box->windowHandle()->transientParent();
+        activeDuring = QApplication::activeWindow();
+        raisedWhileUp = log.raised;
+        boxPlace = box->geometry();
+        // Space on the first focus: the safe answer, nothing is scrubbed.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        if (box->isVisible())
+            box->done(-1);
+    });
+    timer.start();
+    if (fromViewer) {
+        Form4->Scrub1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(Form4->Scrub1->hasFocus());
+        QTest::keyClick(Form4->Scrub1, Qt::Key_Space); // asks, and waits for the answer
+        QVERIFY(folder.exists(QStringLiteral("System/SentMessages.txt")));
+        QVERIFY(!Form4->Memo1->toPlainText().isEmpty());
+    } else {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("Cancel"), 2,
+                      QStringLiteral("C*Clear window?"));
+    }
+    QCOMPARE(MsgBxDlg1->MsgBxResult(), TMsgBxDlg1::ResultSecond);
+    QCOMPARE(activeDuring, MsgBxDlg1);
+    QCOMPARE(transientParent, asker->windowHandle());
+    // Centred on the main window's outer frame, also with a window manager.
+    const QRect frame = Form1->frameGeometry();
+    QCOMPARE(boxPlace.left(), frame.left() + frame.width() / 2 - boxPlace.width() / 2);
+    QCOMPARE(boxPlace.top(), frame.top() + frame.height() / 2 - boxPlace.height() / 2);
+    // The main window comes up only when it asked; the box is raised last, above it.
+    QCOMPARE(log.raised.contains(QStringLiteral("Form1")), !fromViewer);
+    QVERIFY(!raisedWhileUp.isEmpty());
+    QCOMPARE(raisedWhileUp.last(), QStringLiteral("MsgBxDlg1"));
+    // The keyboard is back in the window that asked.
+    QTRY_COMPARE(QApplication::activeWindow(), asker);
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == asker);
+
+    destroyWindows();
+    MsgBxDlg1 = new TMsgBxDlg1; // for cleanup()
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,8 +36,8 @@ private slots:
     void dummyTrafficOnlyToggles();
     void saveMsgsFlips_data();
     void saveMsgsFlips();
-    void missingConfigStopsTheHandler_data();
-    void missingConfigStopsTheHandler();
+    void failedWriteLeavesEverythingAsItWas_data();
+    void failedWriteLeavesEverythingAsItWas();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -57,9 +58,9 @@ QStringList keys(const QByteArray& config) {
     for (const QByteArray& line : config.split('\n')) {
         const QString text = QString::fromUtf8(line).remove(u'\r');
         const qsizetype equals = text.indexOf(u'=');
-        const qsizetype index = names.indexOf(text.left(equals));
+        const qsizetype index = names.indexOf(text.left(equals).trimmed());
         if (equals > 0 && index >= 0 && values[index].isNull())
-            values[index] = text.mid(equals + 1);
+            values[index] = text.mid(equals + 1).trimmed();
     }
     return values;
 }
@@ -146,9 +147,9 @@ void TestModes::switchesLeaveKeys_data() {
     QTest::newRow("Tor off: padded relay trimmed")
         << " relay.example.org : 2525 " << QStringList{"tor", "tor"}
         << QStringList{"false", "pool", "true", "relay.example.org", "2525"} << false << false << 1;
-    QTest::newRow("Tor on without relay: no tunnel, port kept")
-        << "" << tor << QStringList{"false", "pool", "false", "127.0.0.1", "25"} << true << false
-        << 0;
+    QTest::newRow("Tor on without relay: no tunnel, a new port all the same")
+        << "" << tor << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true
+        << false << 0;
     QTest::newRow("Tor on, off without relay: empty relay keys")
         << "" << QStringList{"tor", "tor"} << QStringList{"false", "pool", "true", "", ""} << false
         << false << 0;
@@ -167,9 +168,9 @@ void TestModes::switchesLeaveKeys_data() {
     QTest::newRow("Tor on while outfile on")
         << relay << QStringList{"outfile", "tor"}
         << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 1;
-    QTest::newRow("Tor on twice: two tunnels")
+    QTest::newRow("Tor on twice: the second tunnel replaces the first")
         << relay << QStringList{"tor", "tor", "tor"}
-        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 2;
+        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 1;
 }
 
 void TestModes::switchesLeaveKeys() {
@@ -199,7 +200,8 @@ void TestModes::switchesLeaveKeys() {
 }
 
 // A relay that cannot go into socat's arguments starts no tunnel; the message says why and
-// the switch still finishes (outfile off, no SMTPPort written).
+// the switch still finishes (outfile off, and a new SMTPPort, so that the file never names
+// the port of an older tunnel).
 void TestModes::torOnWithRefusedRelayStillEndsOutfile() {
     setRelay(QStringLiteral("relay.example.org:25,exec:id"));
     Form1->OutfileShowCBx1->trigger();
@@ -209,7 +211,8 @@ void TestModes::torOnWithRefusedRelayStillEndsOutfile() {
     QCOMPARE(m_answerer->seen, QStringList{"box:Relay 'relay.example.org:25,exec:id' is not a "
                                            "valid host:port!  No Tor tunnel started."});
     QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
-             (QStringList{"false", "pool", "false", "127.0.0.1", "25"}));
+             (QStringList{"false", "pool", "false", "127.0.0.1", Form1->SocatPort1->text()}));
+    QVERIFY(Form1->SocatPort1->text() != QLatin1String("4343"));
     QVERIFY(Form1->UseTOR1->isChecked());
     QVERIFY(!Form1->OutfileSendTo1->isChecked());
     QCOMPARE(look(Form1->OutfileLbl1), "off");
@@ -286,46 +289,77 @@ void TestModes::saveMsgsFlips() {
     QCOMPARE(Form1->Memo1->textCursor().position(), caret);
 }
 
-void TestModes::missingConfigStopsTheHandler_data() {
+void TestModes::failedWriteLeavesEverythingAsItWas_data() {
     QTest::addColumn<QString>("click");
+    QTest::addColumn<QString>("setup"); // how "pelm.cfg" cannot be written
     QTest::addColumn<bool>("torBefore");
-    QTest::addColumn<bool>("torAfter");
-    QTest::addColumn<bool>("outfileAfter");
-    // Tor switch: its label and port controls have changed; outfile is not reset.
-    QTest::newRow("Tor on") << "tor" << false << true << true;
-    QTest::newRow("Tor off") << "tor" << true << false << true;
-    // Outfile switch: the Tor switch is not reset.
-    QTest::newRow("outfile off") << "outfile" << true << true << false;
+    QTest::addColumn<bool>("outfileBefore");
+    for (const char* setup : {"missing", "read-only", "a folder"}) {
+        QTest::addRow("Tor on, %s", setup) << "tor" << setup << false << true;
+        QTest::addRow("Tor off, %s", setup) << "tor" << setup << true << false;
+    }
+    QTest::newRow("outfile on, missing") << "outfile"
+                                         << "missing" << true << false;
+    QTest::newRow("outfile off, read-only") << "outfile"
+                                            << "read-only" << false << true;
+    // Hiding a ticked outfile switch unticks it; when that fails it stays ticked and in sight.
+    QTest::newRow("outfile hidden while on, missing") << "hide outfile"
+                                                      << "missing" << false << true;
 }
 
-void TestModes::missingConfigStopsTheHandler() {
+// A switch whose keys cannot be written shows the error once and changes nothing: not the
+// switches, not their labels, not the port or the tunnels. "Send" then does what the file
+// says.
+void TestModes::failedWriteLeavesEverythingAsItWas() {
     QFETCH(QString, click);
+    QFETCH(QString, setup);
     QFETCH(bool, torBefore);
-    QFETCH(bool, torAfter);
-    QFETCH(bool, outfileAfter);
-    QFile::remove(m_folder->file(QStringLiteral("pelm.cfg")));
+    QFETCH(bool, outfileBefore);
+    const QString path = m_folder->file(QStringLiteral("pelm.cfg"));
+    QFile::remove(path);
+    if (setup == QLatin1String("a folder"))
+        m_folder->makeFolder(QStringLiteral("pelm.cfg"));
+    else if (setup == QLatin1String("read-only")) // a file on a read-only file system
+        QVERIFY(QFile::link(QStringLiteral("/proc/version"), path));
     setRelay(QStringLiteral("relay.example.org:2525"));
+    Form1->OutfileShowCBx1->trigger(); // the outfile switch in sight
     {
         const QSignalBlocker quietTor(Form1->UseTOR1);
         const QSignalBlocker quietOutfile(Form1->OutfileSendTo1);
         Form1->UseTOR1->setChecked(torBefore);
-        Form1->OutfileSendTo1->setChecked(true);
-        Form1->PortLabel1->setVisible(torBefore);
+        Form1->OutfileSendTo1->setChecked(outfileBefore);
     }
-    (click == QLatin1String("tor") ? Form1->UseTOR1 : Form1->OutfileSendTo1)->click();
+    // The window as it stood, made to match the switches.
+    const QString torLook = look(Form1->UseTorLbl1);
+    const QString outfileLook = look(Form1->OutfileLbl1);
+    const bool portShown = !Form1->PortLabel1->isHidden();
 
-    QCOMPARE(m_answerer->seen.size(), 1);
+    if (click == QLatin1String("hide outfile"))
+        Form1->OutfileShowCBx1->trigger();
+    else
+        (click == QLatin1String("tor") ? Form1->UseTOR1 : Form1->OutfileSendTo1)->click();
+
+    QCOMPARE(m_answerer->seen.size(), 1); // the handler ran once
     QVERIFY2(m_answerer->seen.constFirst().startsWith(QStringLiteral("error:")) &&
                  m_answerer->seen.constFirst().contains(QStringLiteral("pelm.cfg")),
              qPrintable(m_answerer->seen.constFirst()));
-    QCOMPARE(Form1->UseTOR1->isChecked(), torAfter);
-    QCOMPARE(Form1->OutfileSendTo1->isChecked(), outfileAfter);
-    QCOMPARE(!Form1->PortLabel1->isHidden(), torAfter);
-    if (click == QLatin1String("tor"))
-        QCOMPARE(look(Form1->UseTorLbl1), torAfter ? "on" : "off");
-    QVERIFY(!m_folder->exists(QStringLiteral("pelm.cfg")));
+    QCOMPARE(Form1->UseTOR1->isChecked(), torBefore);
+    QCOMPARE(Form1->OutfileSendTo1->isChecked(), outfileBefore);
+    QCOMPARE(look(Form1->UseTorLbl1), torLook);
+    QCOMPARE(look(Form1->OutfileLbl1), outfileLook);
+    QCOMPARE(!Form1->PortLabel1->isHidden(), portShown);
+    QCOMPARE(!Form1->TorPort1->isHidden(), portShown);
+    QVERIFY(Form1->OutfileShowCBx1->isChecked());
+    QVERIFY(!Form1->OutfileSendTo1->isHidden());
+    QCOMPARE(Form1->SocatPort1->text(), QStringLiteral("4343"));
     QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
     QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+    if (setup == QLatin1String("missing"))
+        QVERIFY(!m_folder->exists(QStringLiteral("pelm.cfg")));
+    else if (setup == QLatin1String("a folder"))
+        QVERIFY(QFileInfo(path).isDir());
+    else
+        QCOMPARE(QFile::symLinkTarget(path), QStringLiteral("/proc/version"));
 }
 
 QTEST_MAIN(TestModes)

@@ -3,14 +3,18 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/processes.h"
 #include "support/testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QtTest>
+
+#include <csignal>
 
 #include <memory>
 
@@ -41,6 +45,16 @@ private slots:
     void marginAndSavingShapeTheFiles();
     void unwritableArchiveStopsBeforeSending();
 
+    void chainLineIsTheHeaderItself();
+    void unsuccessfulEndIsAFailure_data();
+    void unsuccessfulEndIsAFailure();
+    void nonExecutableProgramIsTheError();
+    void nonBreakingSpacesGoOutAsTyped();
+    void hangingRemailerIsStopped_data();
+    void hangingRemailerIsStopped();
+    void noRemailerOutlivesAKilledClient();
+    void outgoingCopyReleasedAfterTheRun();
+
 private:
     void send() { Form1->Send1->click(); }
     QString recorded(const QString& name) const {
@@ -70,8 +84,9 @@ void TestSend::init() {
     Form1->SaveMsgs1->setDownState(false);
     Form1->Memo1->setPlainText(kMessage);
     m_answerer = std::make_unique<ModalAnswerer>();
-    qunsetenv("PELM_FAKE_OUTPUT");
-    qunsetenv("PELM_FAKE_DELAY_MS");
+    for (const char* name : {"PELM_FAKE_OUTPUT", "PELM_FAKE_DELAY_MS", "PELM_FAKE_EXIT",
+                             "PELM_FAKE_SIGNAL", "PELM_FAKE_HANG"})
+        qunsetenv(name);
 }
 
 void TestSend::cleanup() {
@@ -79,8 +94,9 @@ void TestSend::cleanup() {
     m_answerer.reset();
     destroyWindows();
     m_folder.reset();
-    qunsetenv("PELM_FAKE_OUTPUT");
-    qunsetenv("PELM_FAKE_DELAY_MS");
+    for (const char* name : {"PELM_FAKE_OUTPUT", "PELM_FAKE_DELAY_MS", "PELM_FAKE_EXIT",
+                             "PELM_FAKE_SIGNAL", "PELM_FAKE_HANG"})
+        qunsetenv(name);
 }
 
 void TestSend::sendsExactArgumentsAndFile() {
@@ -148,6 +164,14 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         const QSignalBlocker outfileBlocker(Form1->OutfileSendTo1);
         Form1->UseTOR1->setChecked(tor);
         Form1->OutfileSendTo1->setChecked(outfile);
+    }
+    if (tor) {
+        // A Tor send leaves only through a tunnel of ours where "pelm.cfg" points.
+        m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSMTPRelay=127.0.0.1\r\n"
+                                    "SMTPPort=25\r\n");
+        const QSignalBlocker quiet(Form1->RelayCB1);
+        Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:25"));
+        Form1->StartTorTunnel();
     }
     send();
     QCOMPARE(recorded("program.txt"), program);
@@ -379,6 +403,187 @@ void TestSend::unwritableArchiveStopsBeforeSending() {
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
     QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+}
+
+// "From: Supply Chain: Dept" merely contains "chain:": it goes out with the message, and the
+// real "Chain:" line below it routes the message and is dropped.
+void TestSend::chainLineIsTheHeaderItself() {
+    Form1->Memo1->setPlainText("From: Supply Chain: Dept <x@example.org>\nTo: a\n"
+                               "Chain: r1,r2;copies=2;\nSubject: s\n\nbody");
+    send();
+    QCOMPARE(recorded("args.txt").split(u'\n'),
+             (QStringList{"-mail", "-send", "-nodummy", "--chain=r1,r2", "--copies=2",
+                          "sendmessage.txt"}));
+    QCOMPARE(recorded("sendmessage.txt"),
+             QStringLiteral("From: Supply Chain: Dept <x@example.org>\r\nTo: a\r\nSubject: "
+                            "s\r\n\r\nbody\r\n"));
+}
+
+// A crash or a non-zero exit fails the send whatever the output says: the output and one line
+// saying how it ended, no success text, the message file kept, the pools emptied.
+void TestSend::unsuccessfulEndIsAFailure_data() {
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("crash without output")
+        << QByteArray("empty") << QByteArray("PELM_FAKE_SIGNAL") << QByteArray("11")
+        << "[The remailer crashed: it was ended by signal 11 (Segmentation fault).]\n";
+    QTest::newRow("abort after a report")
+        << QByteArray("Queued 1 message.\r\n") << QByteArray("PELM_FAKE_SIGNAL") << QByteArray("6")
+        << "Queued 1 message.\n[The remailer crashed: it was ended by signal 6 (Aborted).]\n";
+    QTest::newRow("exit code") << QByteArray("Queued 1 message.") << QByteArray("PELM_FAKE_EXIT")
+                               << QByteArray("3")
+                               << "Queued 1 message.\n[The remailer ended with exit code 3.]\n";
+}
+
+void TestSend::unsuccessfulEndIsAFailure() {
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, variable);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, report);
+    qputenv("PELM_FAKE_OUTPUT", output);
+    qputenv(variable.constData(), value);
+    send();
+    QCOMPARE(Form1->Memo1->toPlainText(), report);
+    QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
+    QVERIFY(!m_folder->exists("pool/fake.msg"));
+    QVERIFY(m_answerer->seen.isEmpty());
+}
+
+// A "pelm" in the program folder that cannot run is the error; another "pelm" on the search
+// path never gets the message.
+void TestSend::nonExecutableProgramIsTheError() {
+    QTemporaryDir pathFolder;
+    QVERIFY(QFile::copy(m_folder->file("pelm"), pathFolder.filePath("pelm")));
+    QVERIFY(QFile(m_folder->file("pelm"))
+                .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", pathFolder.path().toLocal8Bit() + ':' + oldPath);
+    send();
+    qputenv("PATH", oldPath);
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY2(m_answerer->seen[0].startsWith("error:") &&
+                 m_answerer->seen[0].contains(m_folder->file("pelm") + "\" is not an executable"),
+             qPrintable(m_answerer->seen[0]));
+    QVERIFY(!m_folder->exists("fake-record"));
+    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com"));
+}
+
+// Non-breaking spaces reach the message file, the archive and the flagged-word scan as
+// typed; only the editor's paragraph separators become line breaks.
+void TestSend::nonBreakingSpacesGoOutAsTyped() {
+    // Flagged with a plain space: the message, which has a non-breaking one, holds no match.
+    m_folder->write("System/Warnings.txt", "10 EUR\r\n");
+    Form1->SaveMsgs1->setDownState(true);
+    Form1->Memo1->setPlainText(
+        QStringLiteral("To: a\nChain: *\nSubject: s\n\nprice 10\u00A0EUR\u2028same line"));
+    send();
+    QVERIFY(m_answerer->seen.isEmpty());
+    const QByteArray body = "price 10\xC2\xA0"
+                            "EUR\xE2\x80\xA8same line";
+    QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
+             "To: a\r\nSubject: s\r\n\r\n" + body + "\r\n");
+    QVERIFY(m_folder->read("System/SentMessages.txt").contains("\r\n\r\n" + body + "\r^^^"));
+}
+
+// A remailer that never ends is stopped from the banner's Stop button, by Escape or by a
+// close request of the main window (as the window manager sends it). The stop is a failure:
+// the output and a line saying so, no success text, the message kept (in "sendmessage.txt",
+// and one Undo away in the window), and nothing of the remailer left running. While it runs,
+// the pointer is busy.
+void TestSend::hangingRemailerIsStopped_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stop button") << "button";
+    QTest::newRow("escape") << "escape";
+    QTest::newRow("close request") << "close";
+}
+
+void TestSend::hangingRemailerIsStopped() {
+    QFETCH(QString, how);
+    qputenv("PELM_FAKE_OUTPUT", "Connecting...\r\n");
+    qputenv("PELM_FAKE_HANG", "1");
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+    QList<qint64> pids;
+    bool busy = false;
+    bool stopShown = false;
+    QTimer stopper;
+    stopper.setInterval(20);
+    connect(&stopper, &QTimer::timeout, [&] {
+        const QList<QByteArray> ids = m_folder->read("fake-record/hang-pids.txt").split('\n');
+        if (ids.size() < 2 || !Form1->Memo1->toPlainText().startsWith("Connecting"))
+            return;
+        stopper.stop();
+        for (const QByteArray& id : ids)
+            if (!id.isEmpty())
+                pids.append(id.toLongLong());
+        busy = QGuiApplication::overrideCursor() &&
+               QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        auto* stop = Form1->SendingPanel1->findChild<QPushButton*>("StopSending1");
+        stopShown = stop && stop->isVisible();
+        if (how == "button" && stop)
+            QTest::mouseClick(stop, Qt::LeftButton);
+        else if (how == "escape")
+            QTest::keyClick(Form1->windowHandle(), Qt::Key_Escape);
+        else if (how == "close")
+            Form1->windowHandle()->close();
+    });
+    stopper.start();
+    send();
+
+    QCOMPARE(pids.size(), 2);
+    QVERIFY(busy);
+    QVERIFY(stopShown);
+    QCOMPARE(Form1->Memo1->toPlainText(),
+             QStringLiteral("Connecting...\n[The remailer was stopped before it finished.]\n"));
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!Form1->SendingPanel1->isVisible());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
+    for (const qint64 pid : pids)
+        QTRY_VERIFY(!isAlive(pid));
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+}
+
+// Killing the client (SIGKILL, no clean-up at all) while the remailer hangs ends the remailer
+// and the child it forked.
+void TestSend::noRemailerOutlivesAKilledClient() {
+    m_folder->write("fake-record/.keep", "");
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELM_FAKE_HANG", "1");
+    client.setProcessEnvironment(environment);
+    client.setProcessChannelMode(QProcess::ForwardedChannels);
+    client.start(QStringLiteral(PELM_SENDING_CLIENT), {m_folder->path()});
+    QVERIFY(client.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_folder->read("fake-record/hang-pids.txt").count('\n') == 2, 30000);
+    QList<qint64> pids;
+    for (const QByteArray& id : m_folder->read("fake-record/hang-pids.txt").split('\n'))
+        if (!id.isEmpty())
+            pids.append(id.toLongLong());
+    for (const qint64 pid : pids)
+        QVERIFY(isAlive(pid));
+
+    ::kill(pid_t(client.processId()), SIGKILL);
+    QVERIFY(client.waitForFinished());
+    for (const qint64 pid : pids)
+        QTRY_VERIFY(!isAlive(pid));
+}
+
+// The outgoing copy does not stay in memory once the run is over, whatever its outcome.
+void TestSend::outgoingCopyReleasedAfterTheRun() {
+    Form1->MarginOnOff1->setChecked(true);
+    send();
+    QVERIFY(Form1->Memo1->toPlainText().endsWith("Message sent!"));
+    QVERIFY(Form1->Memo3.isEmpty());
+    qputenv("PELM_FAKE_OUTPUT", "Error: relay refused");
+    Form1->Memo1->setPlainText(kMessage);
+    send();
+    QVERIFY(Form1->Memo3.isEmpty());
 }
 
 QTEST_MAIN(TestSend)

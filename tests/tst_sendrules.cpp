@@ -23,6 +23,7 @@ private slots:
     void parametersAndWords();
     void flaggedEntries_data();
     void flaggedEntries();
+    void flaggedScanMatchesNaiveSearch_data();
     void flaggedScanMatchesNaiveSearch();
     void remailerJudgement_data();
     void remailerJudgement();
@@ -120,6 +121,21 @@ void TestSendRules::outgoingCopy_data() {
         << QStringList{"To: a", " \t", "Chain: *"} << -1 << QStringList{"To: a", " \t", "Chain: *"};
     QTest::newRow("no empty line: all header")
         << QStringList{"To: a", "Chain: *"} << 1 << QStringList{"To: a"};
+    // A header that only contains "chain:" is part of the message, not the route.
+    QTest::newRow("chain inside another header")
+        << QStringList{"From: Supply Chain: Dept <x@example.org>",
+                       "To: a",
+                       "Chain: r1,r2",
+                       "Subject: s",
+                       "",
+                       "b"}
+        << 2
+        << QStringList{"From: Supply Chain: Dept <x@example.org>", "To: a", "Subject: s", "", "b"};
+    QTest::newRow("leading blanks and letter case")
+        << QStringList{"To: a", " \tCHAIN: *", "Subject: s"} << 1
+        << QStringList{"To: a", "Subject: s"};
+    QTest::newRow("x-chain: is not the chain line")
+        << QStringList{"X-Chain: a", "Subject: s"} << -1 << QStringList{"X-Chain: a", "Subject: s"};
 }
 
 void TestSendRules::outgoingCopy() {
@@ -194,10 +210,26 @@ void TestSendRules::flaggedEntries() {
     QCOMPARE(core::matchingFlaggedEntries(text, core::flaggedEntries(fileLines)), matches);
 }
 
-// The one-pass automaton must find exactly what a plain search per entry finds.
+// The one-pass automaton must find exactly what a plain search per entry finds, whether the
+// entries' code units take the ASCII table or the edges kept for other characters.
+void TestSendRules::flaggedScanMatchesNaiveSearch_data() {
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<int>("maxEntryLength");
+    QTest::addColumn<int>("maxTextLength");
+    QTest::newRow("ascii and latin") << QString::fromUtf8("abAB äÄ\n") << 8 << 4 << 40;
+    QTest::newRow("cjk beside ascii") << QString::fromUtf8("a中文字B 。") << 8 << 5 << 40;
+    QTest::newRow("surrogate halves shared") << QString::fromUtf8("a😀😁B") << 8 << 6 << 40;
+    QTest::newRow("many entries, mixed")
+        << QString::fromUtf8("aAbB中文字語日本äÄ😀 ") << 200 << 8 << 400;
+}
+
 void TestSendRules::flaggedScanMatchesNaiveSearch() {
+    QFETCH(QString, alphabet);
+    QFETCH(int, maxEntries);
+    QFETCH(int, maxEntryLength);
+    QFETCH(int, maxTextLength);
     QRandomGenerator rng(42);
-    const QString alphabet = QString::fromUtf8("abAB äÄ\n");
     auto randomText = [&](int length) {
         QString s;
         for (int i = 0; i < length; ++i)
@@ -206,9 +238,9 @@ void TestSendRules::flaggedScanMatchesNaiveSearch() {
     };
     for (int round = 0; round < 300; ++round) {
         QStringList entries;
-        for (int i = 0; i < 1 + int(rng.bounded(8)); ++i)
-            entries << randomText(1 + int(rng.bounded(4)));
-        const QString text = randomText(int(rng.bounded(40)));
+        for (int i = 0; i < 1 + int(rng.bounded(maxEntries)); ++i)
+            entries << randomText(1 + int(rng.bounded(maxEntryLength)));
+        const QString text = randomText(int(rng.bounded(maxTextLength)));
         QStringList expected;
         for (const QString& e : entries)
             if (core::lowerAscii(text).contains(core::lowerAscii(e)))

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/configfile.h"
 #include "widgets/styledbutton.h"
 
 #include "support/socks4aserver.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -20,6 +22,8 @@ class TestTorSend : public QObject {
     Q_OBJECT
 private slots:
     void sendGoesThroughTheTunnelToTheRelay();
+    void sendRefusedWithoutTunnel_data();
+    void sendRefusedWithoutTunnel();
 };
 
 void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
@@ -61,6 +65,78 @@ void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
              qPrintable(Form1->Memo1->toPlainText()));
     QCOMPARE(answerer.unexpected, 0);
     destroyWindows(); // ends the tunnel
+}
+
+void TestTorSend::sendRefusedWithoutTunnel_data() {
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QString>("after"); // what happens between the Tor switch and "Send"
+    QTest::newRow("no relay chosen") << ""
+                                     << "";
+    QTest::newRow("refused relay") << "relay.example.org:25,exec:id"
+                                   << "";
+    QTest::newRow("tunnel ended") << "relay.example.org:2525"
+                                  << "stop";
+    QTest::newRow("file names another local port") << "relay.example.org:2525"
+                                                   << "port";
+    QTest::newRow("file names another host") << "relay.example.org:2525"
+                                             << "host";
+}
+
+// In Tor mode a message leaves only through a running tunnel of ours at the address and port
+// "pelm.cfg" names; otherwise "Send" says so and nothing is written, run or sent.
+void TestTorSend::sendRefusedWithoutTunnel() {
+    QFETCH(QString, relay);
+    QFETCH(QString, after);
+    ProgramFolder folder;
+    folder.installFakeRemailer();
+    folder.write("System/Warnings.txt", "");
+    folder.write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                             "SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n");
+    Socks4aServer tor;
+    QVERIFY(tor.listen());
+    QTcpServer mailServer; // some other program listening on this machine
+    QVERIFY(mailServer.listen(QHostAddress::LocalHost));
+
+    createWindows();
+    ModalAnswerer answerer;
+    Form1->TorPort1->setText(QString::number(tor.port()));
+    {
+        const QSignalBlocker blocker(Form1->RelayCB1);
+        Form1->RelayCB1->setEditText(relay);
+    }
+    if (relay.contains(u','))
+        answerer.queue(1); // the refused relay's message
+    Form1->UseTOR1->click();
+    QVERIFY(Form1->UseTOR1->isChecked());
+    const QString pelm = folder.file("pelm.cfg");
+    if (after == QLatin1String("stop"))
+        Form1->StopTorTunnels();
+    else if (after == QLatin1String("port"))
+        core::setConfigLineInFile(pelm, "SMTPPort",
+                                  "SMTPPort=" + QString::number(mailServer.serverPort()));
+    else if (after == QLatin1String("host"))
+        core::setConfigLineInFile(pelm, "SMTPRelay", "SMTPRelay=relay.example.org");
+    const QByteArray config = folder.read("pelm.cfg");
+    const QStringList seenBefore = answerer.seen;
+
+    qputenv("PELM_FAKE_OUTPUT", "relay");
+    const QString message = "To: b@example.com\nChain: *\nSubject: through Tor\n\nhello";
+    Form1->Memo1->setPlainText(message);
+    answerer.queue(1);
+    Form1->Send1->click();
+    qunsetenv("PELM_FAKE_OUTPUT");
+
+    QCOMPARE(answerer.seen.mid(seenBefore.size()),
+             QStringList{"box:No Tor tunnel is running.  Select a relay first."});
+    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QVERIFY(!folder.exists("fake-record/program.txt"));
+    QVERIFY(!folder.exists("sendmessage.txt"));
+    QVERIFY(!folder.exists("System/SentMessages.txt"));
+    QCOMPARE(folder.read("pelm.cfg"), config);
+    QVERIFY(!mailServer.hasPendingConnections());
+    QVERIFY(tor.requests().isEmpty());
+    QCOMPARE(answerer.unexpected, 0);
+    destroyWindows();
 }
 
 QTEST_MAIN(TestTorSend)

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/configfile.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
 #include "core/tunnel.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalBlocker>
@@ -24,7 +26,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 // Tor tunnels: socat's arguments and the checks before them, the socat program, the port,
 // and real socat processes that end with the client and leave everything else alone.
@@ -45,9 +49,13 @@ private slots:
     void tunnelEndsWhenTheClientIsKilled();
 
     void startTorTunnelCarriesThroughSocks4a();
-    void everyStartAddsATunnelUntilStopped();
-    void refusedSettingsChangeNothing_data();
-    void refusedSettingsChangeNothing();
+    void aNewTunnelReplacesTheOld();
+    void refusedSettingsStartNoTunnel_data();
+    void refusedSettingsStartNoTunnel();
+    void listensOnTheTorAddressOnly();
+    void busyPortSkipped();
+    void everyPortBusyFails();
+    void tunnelThatCannotListenEnds();
     void missingSocatFailsAfterTheRecord();
     void bundledSocatPreferred();
 
@@ -140,11 +148,14 @@ void TestTunnel::startWindow() {
 void TestTunnel::socatAddressesAndRecord() {
     const core::TunnelTarget target{"127.0.0.1", "9050", "relay.example.org", "25"};
     const QStringList addresses = core::socatAddresses(2345, target);
-    QCOMPARE(addresses, (QStringList{"TCP-LISTEN:2345,fork",
+    QCOMPARE(addresses, (QStringList{"TCP-LISTEN:2345,bind=127.0.0.1,reuseaddr,fork",
                                      "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050"}));
     QCOMPARE(core::tunnelRecordLine("/opt/pelm/socat/socat", addresses),
-             QStringLiteral("/opt/pelm/socat/socat TCP-LISTEN:2345,fork "
+             QStringLiteral("/opt/pelm/socat/socat TCP-LISTEN:2345,bind=127.0.0.1,reuseaddr,fork "
                             "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050"));
+    // An IPv6 address needs socat told the family to bind it.
+    QCOMPARE(core::socatAddresses(2345, {"[::1]", "9050", "relay.example.org", "25"}).value(0),
+             QStringLiteral("TCP-LISTEN:2345,bind=[::1],pf=ip6,reuseaddr,fork"));
 }
 
 void TestTunnel::checkTunnelTarget_data() {
@@ -354,17 +365,11 @@ void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
 void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
     startWindow();
     m_socks->setGreeting("220 relay.example.org ready\r\n");
+    Form1->StartTorTunnel();
+    const int port = Form1->SocatPort1->text().toInt();
+    QVERIFY(port >= 1001 && port <= 4999);
     QTcpSocket socket;
-    int port = 0;
-    // A random port may be taken on a busy machine: then the next start gets another.
-    for (int attempt = 0; attempt < 3 && socket.state() != QAbstractSocket::ConnectedState;
-         ++attempt) {
-        Form1->StartTorTunnel();
-        port = Form1->SocatPort1->text().toInt();
-        QVERIFY(port >= 1001 && port <= 4999);
-        connectWhenListening(socket, quint16(port));
-    }
-    QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    QVERIFY(connectWhenListening(socket, quint16(port)));
 
     QTRY_COMPARE(m_socks->requests().size(), 1);
     const Socks4aServer::Request request = m_socks->requests().constFirst();
@@ -382,8 +387,8 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")),
              QByteArray(baseConfig).replace("SMTPPort=25", "SMTPPort=" + portText.toUtf8()));
     const QString line = QStandardPaths::findExecutable(QStringLiteral("socat")) +
-                         QStringLiteral(" TCP-LISTEN:%1,fork SOCKS4A:127.0.0.1:relay.example.org:"
-                                        "2525,socksport=%2")
+                         QStringLiteral(" TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork "
+                                        "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
                              .arg(portText)
                              .arg(m_socks->port());
     QCOMPARE(Form1->Memo4, QStringList{line});
@@ -391,13 +396,22 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
-void TestTunnel::everyStartAddsATunnelUntilStopped() {
+// Only the last tunnel is used: a new one ends the ones before it, as the close does.
+void TestTunnel::aNewTunnelReplacesTheOld() {
     startWindow();
     Form1->StartTorTunnel();
+    const QString first = Form1->SocatPort1->text();
+    QTRY_COMPARE(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(first)).size(),
+                 qsizetype(1));
     Form1->StartTorTunnel();
-    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(2));
+    const QString second = Form1->SocatPort1->text();
+    QTRY_VERIFY(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(first)).isEmpty() ||
+                first == second);
+    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
+    QCOMPARE(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(second)),
+             livingSocatsWith(marker(m_socks->port())));
     QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
-                .contains("SMTPPort=" + Form1->SocatPort1->text().toUtf8() + "\r\n"));
+                .contains("SMTPPort=" + second.toUtf8() + "\r\n"));
     Form1->StopTorTunnels();
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
     // Ending the window ends what a later start adds.
@@ -407,7 +421,7 @@ void TestTunnel::everyStartAddsATunnelUntilStopped() {
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
 }
 
-void TestTunnel::refusedSettingsChangeNothing_data() {
+void TestTunnel::refusedSettingsStartNoTunnel_data() {
     QTest::addColumn<QString>("relay");
     QTest::addColumn<QString>("socksAddress");
     QTest::addColumn<QString>("torPort");
@@ -437,12 +451,16 @@ void TestTunnel::refusedSettingsChangeNothing_data() {
                                                "No Tor tunnel started."};
 }
 
-void TestTunnel::refusedSettingsChangeNothing() {
+void TestTunnel::refusedSettingsStartNoTunnel() {
     QFETCH(QString, relay);
     QFETCH(QString, socksAddress);
     QFETCH(QString, torPort);
     QFETCH(QStringList, seen);
     startWindow();
+    // A tunnel from before: it ends, since the file no longer names its port.
+    Form1->StartTorTunnel();
+    QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
+    QVERIFY(QFile::remove(m_folder->file(QStringLiteral("socat.txt"))));
     {
         const QSignalBlocker quiet(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(relay);
@@ -452,12 +470,16 @@ void TestTunnel::refusedSettingsChangeNothing() {
         Form1->TorPort1->setText(torPort);
     for (int i = 0; i < seen.size(); ++i)
         m_answerer->queue(1);
+    const QString before = Form1->SocatPort1->text();
     Form1->StartTorTunnel();
     QCOMPARE(m_answerer->seen, seen);
-    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
+    // The new port is written all the same: the file never names an older tunnel's port.
+    const QString port = Form1->SocatPort1->text();
+    QVERIFY(port != before);
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")),
+             QByteArray(baseConfig).replace("SMTPPort=25", "SMTPPort=" + port.toUtf8()));
     QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
-    QCOMPARE(Form1->SocatPort1->text(), QStringLiteral("4343"));
-    QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+    QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
 }
 
 void TestTunnel::missingSocatFailsAfterTheRecord() {
@@ -488,6 +510,108 @@ void TestTunnel::bundledSocatPreferred() {
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
     const qint64 pid = livingSocatsWith(marker(m_socks->port())).constFirst();
     QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), bundled);
+}
+
+// Nobody else on the network reaches the tunnel: it listens on the Tor client's address only,
+// and the record shows where.
+void TestTunnel::listensOnTheTorAddressOnly() {
+    startWindow();
+    Form1->StartTorTunnel();
+    const quint16 port = quint16(Form1->SocatPort1->text().toInt());
+    QTcpSocket socket;
+    QVERIFY(connectWhenListening(socket, port));
+    QVERIFY(m_folder->read(QStringLiteral("socat.txt"))
+                .contains(" TCP-LISTEN:" + QByteArray::number(port) + ",bind=127.0.0.1,"));
+    // Every other address of this machine: another loopback address and the interfaces.
+    QList<QHostAddress> others{QHostAddress(QStringLiteral("127.0.0.2"))};
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol)
+            others.append(address);
+    }
+    for (const QHostAddress& address : std::as_const(others)) {
+        QTcpSocket other;
+        other.connectToHost(address, port);
+        QVERIFY2(!other.waitForConnected(2000), qPrintable(address.toString()));
+        QCOMPARE(other.error(), QAbstractSocket::ConnectionRefusedError);
+    }
+    // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
+    core::setConfigLineInFile(m_folder->file(QStringLiteral("pelm.cfg")),
+                              QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1"));
+    QVERIFY(Form1->TorTunnelRunning());
+}
+
+// A port something else listens on is never taken: the tunnel moves on to a free one.
+void TestTunnel::busyPortSkipped() {
+    // The same generator picks the same ports: occupy the first two it will offer, one on
+    // the tunnel's address and one on every address.
+    QRandomGenerator copy = core::tunnelPortGenerator();
+    const int first = core::pickTunnelPort(copy);
+    const int second = core::pickTunnelPort(copy);
+    QTcpServer local;
+    QTcpServer everywhere;
+    local.listen(QHostAddress::LocalHost, quint16(first));
+    if (second != first)
+        everywhere.listen(QHostAddress::AnyIPv4, quint16(second));
+    QVERIFY(local.isListening() || everywhere.isListening());
+
+    startWindow();
+    Form1->StartTorTunnel();
+    const int port = Form1->SocatPort1->text().toInt();
+    QVERIFY(port != first && port != second);
+    QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
+                .contains("SMTPPort=" + QByteArray::number(port)));
+    QTRY_COMPARE(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(port)).size(), qsizetype(1));
+    // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
+    core::setConfigLineInFile(m_folder->file(QStringLiteral("pelm.cfg")),
+                              QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1"));
+    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(!local.hasPendingConnections() && !everywhere.hasPendingConnections());
+}
+
+void TestTunnel::everyPortBusyFails() {
+    QRandomGenerator generator(7);
+    QRandomGenerator copy = generator;
+    std::vector<std::unique_ptr<QTcpServer>> taken;
+    for (int i = 0; i < 3; ++i) {
+        taken.push_back(std::make_unique<QTcpServer>());
+        taken.back()->listen(QHostAddress::LocalHost, quint16(core::pickTunnelPort(copy)));
+        if (!taken.back()->isListening())
+            QSKIP("a port this test needs is taken by another program");
+    }
+    try {
+        core::pickFreeTunnelPort(generator, QStringLiteral("127.0.0.1"), 3);
+        QFAIL("no failure");
+    } catch (const core::Failure& failure) {
+        QCOMPARE(failure.message(), QStringLiteral("No free local port for the Tor tunnel on "
+                                                   "127.0.0.1: 3 ports from 1001 to 4999 tried, "
+                                                   "all in use."));
+    }
+    // With one more try the fourth port is taken.
+    QRandomGenerator again(7);
+    const int port = core::pickFreeTunnelPort(again, QStringLiteral("localhost"), 4);
+    QCOMPARE(port, core::pickTunnelPort(copy));
+}
+
+// A tunnel whose socat cannot listen ends by itself, so it is never taken for a running one.
+void TestTunnel::tunnelThatCannotListenEnds() {
+    QTcpServer busy;
+    QVERIFY(busy.listen(QHostAddress::LocalHost));
+    core::TunnelSet tunnels;
+    tunnels.start(core::findSocat(),
+                  core::socatAddresses(busy.serverPort(), targetThrough(m_socks->port())),
+                  QStringLiteral("127.0.0.1"), busy.serverPort());
+    QTRY_VERIFY(tunnels.groupIds().isEmpty());
+    QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), busy.serverPort()));
+
+    // One that listens serves its own host and port only.
+    const quint16 port = freePort();
+    tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())),
+                  QStringLiteral("127.0.0.1"), port);
+    QVERIFY(tunnels.serves(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), port + 1, 0));
+    QVERIFY(!tunnels.serves(QStringLiteral("localhost"), port, 0));
+    tunnels.stopAll();
+    QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), port, 0));
 }
 
 QTEST_MAIN(TestTunnel)

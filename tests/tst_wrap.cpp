@@ -63,6 +63,7 @@ private slots:
     void wrapLine_data();
     void wrapLine();
     void wrapLineKeepsEveryCharacter();
+    void wrapNeverSplitsASurrogatePair();
     void wrapMessage_data();
     void wrapMessage();
     void join_data();
@@ -140,6 +141,14 @@ void TestWrap::wrapLine_data() {
     QTest::newRow("emoji_is_wide")
         << QStringLiteral("\U0001F600\U0001F600\U0001F600") << 4
         << QStringList{QStringLiteral("\U0001F600\U0001F600"), QStringLiteral("\U0001F600")};
+    // Qt's grapheme boundaries fall inside surrogate pairs after these scripts; the emoji must
+    // still move to the next line whole.
+    QTest::newRow("emoji_after_thai_moves_whole")
+        << repeated(QStringLiteral("\u0E01"), 67) + QStringLiteral("\U0001F600") +
+               repeated(QStringLiteral("\u0E01"), 5)
+        << 68
+        << QStringList{repeated(QStringLiteral("\u0E01"), 67),
+                       QStringLiteral("\U0001F600") + repeated(QStringLiteral("\u0E01"), 5)};
     QTest::newRow("quoted_line_continues_without_quote_sign")
         << QStringLiteral("> aaa bbb ccc") << 8
         << QStringList{QStringLiteral("> aaa "), QStringLiteral("bbb ccc")};
@@ -185,6 +194,36 @@ void TestWrap::wrapLineKeepsEveryCharacter() {
                                      ? (wordEnd < 0 ? rest : rest.left(wordEnd))
                                      : rest.left(1);
             QVERIFY2(visibleColumns(w + next) > margin, qPrintable(line));
+        }
+    }
+}
+
+// Random text in scripts whose grapheme rules Qt gets wrong next to emoji (Thai, Devanagari,
+// Myanmar, Khmer, Tibetan, with their vowel signs and marks), mixed with characters outside
+// the Basic Multilingual Plane: no line starts or ends inside a surrogate pair, so every line
+// is valid text on its own, and nothing is lost.
+void TestWrap::wrapNeverSplitsASurrogatePair() {
+    const QStringList pieces{
+        QStringLiteral("\u0E01"),     QStringLiteral("\u0E33"),     QStringLiteral("\u0E48"),
+        QStringLiteral("\u0E31"),     QStringLiteral("\u0915"),     QStringLiteral("\u093F"),
+        QStringLiteral("\u094D"),     QStringLiteral("\u1000"),     QStringLiteral("\u103A"),
+        QStringLiteral("\u1039"),     QStringLiteral("\u1780"),     QStringLiteral("\u17D2"),
+        QStringLiteral("\u17B6"),     QStringLiteral("\u0F40"),     QStringLiteral("\u0F71"),
+        QStringLiteral("\u0F90"),     QStringLiteral("\U0001F600"), QStringLiteral("\U0001F44D"),
+        QStringLiteral("\U0001F3FD"), QStringLiteral("\u200D"),     QStringLiteral("\uFE0F"),
+        QStringLiteral("\U0001D400"), QStringLiteral("\U00020000"), QStringLiteral(" ")};
+    QRandomGenerator random(2029);
+    for (int round = 0; round < 3000; ++round) {
+        const int margin = round % 10 == 0 ? 68 : 1 + random.bounded(30);
+        QString line;
+        for (int n = random.bounded(120); n > 0; --n)
+            line += pieces.at(random.bounded(pieces.size()));
+        const QStringList wrapped = core::wrapLine(line, margin);
+        QCOMPARE(wrapped.join(QString()), line);
+        for (const QString& w : wrapped) {
+            QVERIFY2(w.isEmpty() || (!w.front().isLowSurrogate() && !w.back().isHighSurrogate()),
+                     qPrintable(QStringLiteral("margin %1: %2").arg(margin).arg(line)));
+            QCOMPARE(QString::fromUtf8(w.toUtf8()), w);
         }
     }
 }
@@ -261,6 +300,9 @@ void TestWrap::join_data() {
         << QStringList{QStringLiteral("<a"), QStringLiteral("<b"), QStringLiteral("<c"),
                        QStringLiteral("d>")}
         << QStringList{QStringLiteral("<a<b<cd>")};
+    QTest::newRow("inner_line_keeps_trailing_blanks")
+        << QStringList{QStringLiteral("<a "), QStringLiteral(" <b  "), QStringLiteral("c> ")}
+        << QStringList{QStringLiteral("<a <b  c>")};
     QTest::newRow("blank_line_between_stays")
         << QStringList{QStringLiteral("<a"), QString(), QStringLiteral("b>")}
         << QStringList{QStringLiteral("<a"), QString(), QStringLiteral("b>")};

@@ -5,6 +5,7 @@
 #include "widgets/styledbutton.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 // The sent-message archive: appending at a send, the viewer, the scrub.
@@ -22,8 +23,9 @@ void TForm1::ScrubFile(const QString& fileName) {
 }
 
 void TForm1::Sent1Click() {
-    // Read first: a missing archive stops here, before the viewer changes or shows.
-    const QString text = core::readArchive();
+    // Read first: an archive that cannot be read stops here, before the viewer changes or
+    // shows. A missing one means nothing was saved yet: the viewer opens empty.
+    const QString text = QFileInfo::exists(core::archivePath()) ? core::readArchive() : QString();
     Form4->Memo1->setPlainText(text);
     Form4->setWindowTitle(QStringLiteral("Sent Messages"));
     Form4->show();

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/accessiblenames.h"
 #include "app/mainwindowlook.h"
 
 #include "dialogs/errorreport.h"
@@ -45,7 +46,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildBanners();
     buildMenus();
     applyMainWindowLook(*this);
+    nameMainWindowControls(*this);
     connectHandlers();
+
+    // Persisted settings: restored at creation, then once more automatically (which finds
+    // everything in place). The saving button's caption follows its restored state.
+    createSettingsStorage();
+    RestoreSettings();
+    {
+        const SilencedFailures quiet; // a file that cannot be read was reported just now
+        RestoreSettings();
+    }
+    SaveMsgs1->setText(SaveMsgs1->isDownState() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 TForm1::~TForm1() = default;
@@ -67,6 +79,8 @@ void TForm1::buildTopBar() {
 
     HeaderGroups1 = named(new QComboBox(Panel20), "HeaderGroups1");
     HeaderGroups1->setGeometry(205, 1, 218, 23);
+    // Covered by its banner: opened from the banner, never reached by a key.
+    HeaderGroups1->setFocusPolicy(Qt::NoFocus);
     HeaderGroupsPanel1 =
         named(new BannerPanel(QStringLiteral("Templetes     "), Panel20), "HeaderGroupsPanel1");
     HeaderGroupsPanel1->setGeometry(206, 2, 216, 23);
@@ -122,6 +136,7 @@ void TForm1::buildTopBar() {
     // Below the bar's visible height: it exists for its hint only and is never seen.
     TorParametersBtn1 = button("TorParametersBtn1", QString(), 590, 30, 11, 11);
     TorParametersBtn1->setToolTip(QStringLiteral("Tor port"));
+    TorParametersBtn1->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::buildMessageArea() {
@@ -137,13 +152,16 @@ void TForm1::buildMessageArea() {
 
     Panel1 = named(new QFrame(this), "Panel1");
     Panel1->setGeometry(864, 534, 15, 14);
-    Panel1->setFocusPolicy(Qt::StrongFocus);
+    // The margin handlers put the focus here; a key never does, as the user cannot see it.
+    Panel1->setFocusPolicy(Qt::NoFocus);
 }
 
 void TForm1::buildBottomRow() {
     RelayCB1 = named(new QComboBox(this), "RelayCB1");
     RelayCB1->setEditable(true);
     RelayCB1->setGeometry(3, 528, 238, 23);
+    // Covered by the relay banner, which opens it.
+    RelayCB1->setFocusPolicy(Qt::NoFocus);
     RelayCB1->hide();
     RelayPanel1 = named(new BannerPanel(QStringLiteral("Relays"), this), "RelayPanel1");
     RelayPanel1->setGeometry(4, 529, 221, 23);
@@ -249,6 +267,9 @@ void TForm1::connectHandlers() {
         SendDummyMsgs1->setChecked(!SendDummyMsgs1->isChecked());
         runGuarded(this, [this] { SendDummyMsgs1Click(); });
     });
+    connectEditorHandlers();
+    connectRelayHandlers();
+    connectComposeHandlers();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -256,10 +277,13 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!m_centred) {
         m_centred = true;
         centreOnScreen(this);
+        // The first thing a user can do is type the message.
+        Memo1->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     runGuarded(this, [this] { StopTorTunnels(); });
+    SaveSettings(); // a settings file that cannot be written never keeps the window open
     event->accept();
 }

@@ -2,10 +2,12 @@
 
 #include "app/tform1.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/fitting.h"
 #include "widgets/styledbutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,6 +104,27 @@ QPixmap folderPicture(bool open) {
     return picture;
 }
 
+// Sizes a label to its text when it is first shown instead of now: its font is loaded then
+// anyway, and a label of a hidden banner then costs no font loading at start.
+class SizeAtFirstShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            static_cast<QWidget*>(watched)->adjustSize();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+void sizeAtFirstShow(QLabel* label) {
+    label->installEventFilter(new SizeAtFirstShow(label));
+}
+
 void arrowPicture(QLabel* image, int width, int height) {
     image->setPixmap(dropDownArrow(width, height));
     image->setAlignment(Qt::AlignCenter);
@@ -121,9 +144,40 @@ void attach(QWidget* control, QMenu* menu) {
                      [origin, menu](const QPoint& at) { menu->exec(origin->mapToGlobal(at)); });
 }
 
+// Design positions of the Tor row; a wider font moves its later controls right, never left,
+// so that "Use TOR", "(port)" and the port never run together.
+void placeTorRow(TForm1& form) {
+    constexpr int kGap = 3;
+    const int portLeft = std::max(498, form.UseTorLbl1->geometry().right() + 1 + kGap);
+    form.PortLabel1->move(portLeft, form.PortLabel1->y());
+    const int fieldLeft = std::max(533, form.PortLabel1->geometry().right() + 1 + kGap);
+    form.TorPort1->move(fieldLeft, form.TorPort1->y());
+}
+
 } // namespace
 
+void setModeLook(QLabel* label, bool on) {
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText,
+                     on ? QColor(0x00, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
+    label->setPalette(colours);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setItalic(!on);
+    label->setFont(font);
+    label->adjustSize(); // italic text is wider
+}
+
 void applyMainWindowLook(TForm1& form) {
+    // The message area's font first: complete before the window's bold font is set, so that
+    // the text area never lays itself out in a bold face of its own font on the way (a font
+    // loaded at start for nothing).
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(15);
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setBold(false);
+    form.Memo1->setFont(mono);
+
     // The window: its colour, and the bold yellow font of controls without one of their own.
     QPalette colours = form.palette();
     colours.setColor(QPalette::Window, kWindow);
@@ -138,6 +192,12 @@ void applyMainWindowLook(TForm1& form) {
         setTextColour(label, kNavy);
         label->adjustSize();
     }
+    // Both modes are off at start, and their labels say so from the first look.
+    setModeLook(form.UseTorLbl1, false);
+    setModeLook(form.OutfileLbl1, false);
+    keepLabelsFitted(form.Panel20,
+                     {form.UseTorLbl1, form.PortLabel1, form.OutfileLbl1, form.MarginOnOffLbl1},
+                     [&form] { placeTorRow(form); });
     for (QWidget* field :
          {static_cast<QWidget*>(form.TorPort1), static_cast<QWidget*>(form.FloatSpinEdit1)})
         setTextColour(field, kNavy);
@@ -168,12 +228,9 @@ void applyMainWindowLook(TForm1& form) {
     form.SaveMsgs1->setCaptionPicture(QStringLiteral("1"), folderPicture(true));
     form.Margin1->setCaptionAtTop(true);
 
-    // Message area.
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setPixelSize(15);
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setBold(false);
-    form.Memo1->setFont(mono);
+    // Message area (its font is set above). Tabs are drawn as wide as the wrap counts them:
+    // 8 columns.
+    keepTabStops(form.Memo1, 8);
     setTextColour(form.Memo1, kNavy);
     form.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     form.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -193,7 +250,7 @@ void applyMainWindowLook(TForm1& form) {
     form.SelectRelay1->setLook(kNavy, kYellow, bannerFont);
     form.Label3->setFont(verdana(15, true));
     setTextColour(form.Label3, kYellow);
-    form.Label3->adjustSize();
+    sizeAtFirstShow(form.Label3);
     form.WarningPanelL1->setLook(kRed, kYellow, bannerFont);
     form.WarningLabel1->setFont(bannerFont);
     setTextColour(form.WarningLabel1, kYellow);

@@ -1,5 +1,6 @@
 #pragma once
 
+class QLabel;
 class TForm1;
 
 // Colours, fonts, limits and pictures of the main window's controls (the design's look).
@@ -8,3 +9,6 @@ void applyMainWindowLook(TForm1& form);
 // The design's right-click menus, opened at the pointer from the controls they belong to.
 // They replace the standard menus of those controls (Memo1's edit menu included).
 void attachMainWindowMenus(TForm1& form);
+
+// A mode label: navy bold while its mode is on, grey bold italic while it is off.
+void setModeLook(QLabel* label, bool on);

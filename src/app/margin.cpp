@@ -23,7 +23,10 @@ void TForm1::FloatSpinEdit1Change() {
     // The wrap is computed, so there is no wrapping area to resize: checking that the margin
     // converts is what a change applies.
     currentMargin(FloatSpinEdit1);
-    Panel1->setFocus(Qt::OtherFocusReason);
+    // The focus goes to Panel1, except while the user steps or types in the spin box: taking
+    // it away there would lose the next step or digit.
+    if (!FloatSpinEdit1->hasFocus())
+        Panel1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::MarginOnOff1Change() {

@@ -1,5 +1,7 @@
 #include "app/tform1.h"
 
+#include "app/mainwindowlook.h"
+#include "core/configfile.h"
 #include "core/relay.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/inputblocker.h"
@@ -19,60 +21,70 @@
 
 namespace {
 
-// A mode label: navy bold while its mode is on, grey bold italic while it is off.
-void setModeLook(QLabel* label, bool on) {
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText,
-                     on ? QColor(0x00, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
-    label->setPalette(colours);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setItalic(!on);
-    label->setFont(font);
-    label->adjustSize(); // italic text is wider
+// Runs the writes of a switch that has just changed. When they fail, the switch goes back
+// to where it was, without its handler running again, and the failure travels on: the
+// switch never shows a mode that "pelm.cfg" does not hold.
+template <typename Writes> void revertOnFailure(QCheckBox* box, Writes writes) {
+    try {
+        writes();
+    } catch (...) {
+        const QSignalBlocker detached(box);
+        box->setChecked(!box->isChecked());
+        throw;
+    }
 }
 
 } // namespace
 
 void TForm1::UseTOR1Click() {
-    if (UseTOR1->isChecked()) {
-        setModeLook(UseTorLbl1, true);
-        PortLabel1->show();
-        TorPort1->show();
-        SetConfigLine(QStringLiteral("Outfile"), QStringLiteral("Outfile=false"));
-        SetConfigLine(QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool"));
-        SetConfigLine(QStringLiteral("SendMail"), QStringLiteral("SendMail=false"));
-        SetConfigLine(QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + SocatIP1->text());
-        StartTorTunnel();
-    } else {
-        setModeLook(UseTorLbl1, false);
-        PortLabel1->hide();
-        TorPort1->hide();
-        SetConfigLine(QStringLiteral("Outfile"), QStringLiteral("Outfile=false"));
-        SetConfigLine(QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool"));
-        SetConfigLine(QStringLiteral("SendMail"), QStringLiteral("SendMail=true"));
-        const core::RelayAddress relay = core::splitRelay(RelayCB1->currentText());
-        SetConfigLine(QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + relay.host);
-        SetConfigLine(QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + relay.port);
-        // The tunnel keeps running: it is ended at close.
-    }
+    // The keys first, all in one rewrite: the switch, its labels and the tunnel change only
+    // once "pelm.cfg" says the same.
+    int port = 0;
+    revertOnFailure(UseTOR1, [&] {
+        if (UseTOR1->isChecked()) {
+            port = FreeTunnelPort();
+            SetConfigLines(
+                {{QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
+                 {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
+                 {QStringLiteral("SendMail"), QStringLiteral("SendMail=false")},
+                 {QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + SocatIP1->text()},
+                 {QStringLiteral("SMTPPort"),
+                  QStringLiteral("SMTPPort=") + QString::number(port)}});
+        } else {
+            SetConfigLines(QList<core::ConfigLine>{
+                               {QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
+                               {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
+                               {QStringLiteral("SendMail"), QStringLiteral("SendMail=true")}} +
+                           core::relayKeyLines(RelayCB1->currentText()));
+        }
+    });
+    const bool on = UseTOR1->isChecked();
+    setModeLook(UseTorLbl1, on);
+    PortLabel1->setVisible(on);
+    TorPort1->setVisible(on);
     // Outfile mode is always off after the Tor switch, without running its handler.
-    const QSignalBlocker detached(OutfileSendTo1);
-    OutfileSendTo1->setChecked(false);
-    setModeLook(OutfileLbl1, false);
+    {
+        const QSignalBlocker detached(OutfileSendTo1);
+        OutfileSendTo1->setChecked(false);
+        setModeLook(OutfileLbl1, false);
+    }
+    // Tor on: the tunnel for the port just written. Tor off: the tunnel keeps running until
+    // it is replaced or the window closes.
+    if (on)
+        LaunchTorTunnel(port);
 }
 
 void TForm1::OutfileSendTo1Click() {
-    if (OutfileSendTo1->isChecked()) {
-        SetConfigLine(QStringLiteral("Outfile"), QStringLiteral("Outfile=true"));
-        SetConfigLine(QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pooltor"));
-        setModeLook(OutfileLbl1, true);
-    } else {
-        SetConfigLine(QStringLiteral("Outfile"), QStringLiteral("Outfile=false"));
-        SetConfigLine(QStringLiteral("SendMail"), QStringLiteral("SendMail=true"));
-        SetConfigLine(QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool"));
-        setModeLook(OutfileLbl1, false);
-    }
+    revertOnFailure(OutfileSendTo1, [this] {
+        if (OutfileSendTo1->isChecked())
+            SetConfigLines({{QStringLiteral("Outfile"), QStringLiteral("Outfile=true")},
+                            {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pooltor")}});
+        else
+            SetConfigLines({{QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
+                            {QStringLiteral("SendMail"), QStringLiteral("SendMail=true")},
+                            {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")}});
+    });
+    setModeLook(OutfileLbl1, OutfileSendTo1->isChecked());
     // Tor mode goes off in the window only: no Tor key is written and the tunnel keeps
     // running.
     const QSignalBlocker detached(UseTOR1);
@@ -84,13 +96,17 @@ void TForm1::OutfileSendTo1Click() {
 
 void TForm1::OutfileShowCBx1Click() {
     if (OutfileShowCBx1->isChecked()) {
+        const bool wasOn = OutfileSendTo1->isChecked();
+        // With the handler attached: a ticked switch writes the outfile-off keys. When that
+        // fails the switch stays ticked, and stays in sight.
+        OutfileSendTo1->setChecked(false);
+        if (OutfileSendTo1->isChecked())
+            return;
         OutfileShowCBx1->setChecked(false);
         OutfileSendTo1->hide();
         OutfileLbl1->hide();
-        if (OutfileSendTo1->isChecked())
+        if (wasOn)
             ShowWarning(QStringLiteral("'outfile' has been unchecked!"));
-        // With the handler attached: a ticked switch writes the outfile-off keys.
-        OutfileSendTo1->setChecked(false);
     } else {
         OutfileShowCBx1->setChecked(true);
         OutfileSendTo1->show();

@@ -4,6 +4,7 @@
 #include "core/poolfolders.h"
 #include "core/programfolder.h"
 #include "core/programrunner.h"
+#include "core/remailerreport.h"
 #include "core/sendrules.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
@@ -15,15 +16,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QStringDecoder>
 #include <QTextCursor>
+#include <QTextDocument>
 
 // The Send button: checks, flagged words, archive, outgoing copy, remailer, report.
 
 namespace {
 
 const QString kMessageFile = QStringLiteral("sendmessage.txt");
+const char kStopButtonName[] = "StopSending1";
 
 // Replaces the whole text of the message area as one undoable step, so that Ctrl+Z brings
 // the message back after the report has replaced it.
@@ -43,27 +46,99 @@ void appendToLastEdit(QPlainTextEdit* memo, const QString& text) {
     cursor.endEditBlock();
 }
 
-// Hides a banner again however the run ends.
+// The report goes into the message area as it comes: the first piece replaces the message
+// and every later piece joins that edit, so that one Undo still brings the message back and
+// the output never has to be held in memory a second time.
+class ReportWriter {
+public:
+    explicit ReportWriter(QPlainTextEdit* memo) : m_memo(memo) {}
+    void append(const QString& text) {
+        if (text.isEmpty())
+            return;
+        if (m_started) {
+            appendToLastEdit(m_memo, text);
+        } else {
+            replaceText(m_memo, text);
+            m_started = true;
+        }
+    }
+    // Empty output still replaces the message.
+    void finish() {
+        if (!m_started)
+            replaceText(m_memo, QString());
+        m_started = true;
+    }
+
+private:
+    QPlainTextEdit* m_memo;
+    bool m_started = false;
+};
+
+// The message as typed: the editor's paragraph separators become line breaks and nothing
+// else changes (toPlainText() would also turn non-breaking spaces into plain ones).
+QString messageText(const QPlainTextEdit* memo) {
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// The "Stop" button on a sending banner, made the first time the banner shows.
+StyledButton* stopButtonOn(QWidget* banner) {
+    if (auto* existing = banner->findChild<StyledButton*>(kStopButtonName))
+        return existing;
+    auto* stop = new StyledButton(QStringLiteral("Stop"), banner);
+    stop->setObjectName(kStopButtonName);
+    stop->setToolTip(QStringLiteral("Stop the remailer (Esc)"));
+    stop->setFocusPolicy(Qt::NoFocus); // Escape is its key
+    stop->setGeometry(banner->width() - 48, banner->height() - 22, 44, 18);
+    return stop;
+}
+
+// Shows a banner with its Stop button and the busy pointer; hides them again however the run
+// ends.
 struct BannerShown {
     explicit BannerShown(QWidget* banner) : banner(banner) {
+        InputBlocker blocker; // the banner paints; input stays blocked meanwhile
+        stopButtonOn(banner)->show();
         banner->show();
         banner->raise();
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         banner->repaint();
         QCoreApplication::processEvents();
     }
-    ~BannerShown() { banner->hide(); }
+    ~BannerShown() {
+        QGuiApplication::restoreOverrideCursor();
+        banner->hide();
+    }
     QWidget* banner;
+};
+
+// The outgoing copy and the working copies never outlive the send: not in memory once the
+// message file has been scrubbed.
+struct ReleasedAtEnd {
+    explicit ReleasedAtEnd(QStringList& list) : list(list) {}
+    ~ReleasedAtEnd() { list = QStringList(); }
+    QStringList& list;
 };
 
 } // namespace
 
 void TForm1::SendButtonClick() {
+    // In Tor mode a message leaves only through a tunnel of ours, never to whatever else
+    // listens where "pelm.cfg" points.
+    if (UseTOR1->isChecked() && !TorTunnelRunning()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
+                      QStringLiteral("C*No Tor tunnel is running.  Select a relay first."));
+        return;
+    }
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Margin1->setDownState(false);
     Margin1->repaint();
 
-    const QString text = Memo1->toPlainText();
-    const QStringList lines = core::splitLines(text);
+    // At most two copies of the text live beside the window's own: the text and its lines,
+    // then the lines and their wrapped form.
+    QString text = messageText(Memo1);
+    QStringList lines = core::splitLines(text);
 
     if (const QString failure = core::missingHeadersFailure(text); !failure.isEmpty()) {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
@@ -91,21 +166,26 @@ void TForm1::SendButtonClick() {
 
     if (SaveMsgs1->isDownState())
         SaveSentMessage(text);
+    text = QString();
 
+    const ReleasedAtEnd releaseCopy(Memo3);
     Memo3 = core::outgoingCopy(lines);
+    lines = QStringList(); // Memo3 shares the lines
     if (MarginOnOff1->isChecked())
         WrapMessage();
     core::writeTextLines(core::programPath(kMessageFile), Memo3);
 
-    // From here on the window paints but takes no input: a second click must not send twice.
-    InputBlocker blocker;
-    QCoreApplication::processEvents();
+    {
+        // From here on the window paints but takes no input: a second click must not send twice.
+        InputBlocker blocker;
+        QCoreApplication::processEvents();
 
-    for (const QString& pool : {QStringLiteral("pooltor"), QStringLiteral("pool")}) {
-        const QString folder = core::programPath(pool);
-        ListFolder(folder);
-        if (!Memo4.isEmpty())
-            DeleteFolderFiles(folder, QStringLiteral("*.*"), QStringLiteral("Del"));
+        for (const QString& pool : {QStringLiteral("pooltor"), QStringLiteral("pool")}) {
+            const QString folder = core::programPath(pool);
+            ListFolder(folder);
+            if (!Memo4.isEmpty())
+                DeleteFolderFiles(folder, QStringLiteral("*.*"), QStringLiteral("Del"));
+        }
     }
 
     const QString parameters = core::remailerParameters(SendDummyMsgs1->isChecked(), chainArgs);
@@ -117,7 +197,7 @@ void TForm1::SendButtonClick() {
         RunRemailer(QStringLiteral("pelm"), parameters);
     }
 
-    if (core::remailerOutputFailed(Memo1->toPlainText())) {
+    if (m_remailerFailed) {
         for (const QString& pool : {QStringLiteral("pool"), QStringLiteral("pooltor")})
             DeleteFolderFiles(core::programPath(pool), QStringLiteral("*.*"),
                               QStringLiteral("Del"));
@@ -131,6 +211,7 @@ void TForm1::SendButtonClick() {
 }
 
 void TForm1::RunRemailer(const QString& programName, const QString& parameterText) {
+    m_remailerFailed = true; // until a run says otherwise
     const QString name = core::executableName(programName);
     const QString commandLine = name + u' ' + parameterText;
     const QString program = core::findProgram(programName);
@@ -140,29 +221,25 @@ void TForm1::RunRemailer(const QString& programName, const QString& parameterTex
                            "the search path.")
                 .arg(commandLine, core::programFolder()));
 
-    core::ProgramOutput result;
-    bool droppedFailure = false;
+    // The remailer finds "sendmessage.txt", "pelm.cfg" and its pools in the program folder.
+    core::ProgramRun run(program, core::commandWords(parameterText), core::programFolder(),
+                         commandLine);
+    core::RemailerReport report;
+    ReportWriter writer(Memo1);
+    run.onOutput = [&](QByteArrayView piece) { writer.append(report.take(piece)); };
+
+    QWidget* banner = TorSendingPanel1->isVisible() ? TorSendingPanel1 : SendingPanel1;
+    core::ProgramEnd end;
     {
-        InputBlocker blocker;
-        // The remailer finds "sendmessage.txt", "pelm.cfg" and its pools in the program folder.
-        result = core::runProgram(program, core::commandWords(parameterText), core::programFolder(),
-                                  commandLine, [&](QByteArrayView piece) {
-                                      droppedFailure =
-                                          droppedFailure || core::remailerOutputFailed(piece);
-                                  });
+        InputBlocker blocker(banner->findChild<StyledButton*>(kStopButtonName),
+                             [&run] { run.stop(); });
+        end = run.exec();
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QStringList outputLines = core::splitLines(decoder.decode(result.output));
-    QString report = outputLines.join(u'\n');
-    if (!outputLines.isEmpty())
-        report += u'\n';
-    if (result.truncated)
-        // The judgement reads the report, so a failure word in the dropped part must show.
-        report += QStringLiteral("[The remailer wrote more than %1 MB; the rest of its output "
-                                 "is not shown%2.]\n")
-                      .arg(core::kOutputCap / (1024 * 1024))
-                      .arg(droppedFailure ? QStringLiteral(" and reports an error") : QString());
-    replaceText(Memo1, report);
+    writer.append(report.finish());
+    if (!end.succeeded())
+        writer.append(core::describeEnd(end) + u'\n');
+    writer.finish();
+    m_remailerFailed = report.failed() || !end.succeeded();
 }
 
 bool TForm1::ListFolder(const QString& folder) {

@@ -14,9 +14,11 @@ class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
 class StyledButton;
+class TIniPropStorage;
 namespace core {
-class TunnelSet; // tunnels
-}
+class TunnelSet;   // tunnels
+struct ConfigLine; // configfile
+} // namespace core
 
 // The main window. Controls and handlers keep the names of the design so that tests and
 // accessibility tools find them (every control's objectName is its member name).
@@ -48,10 +50,14 @@ public:
 
     // --- configfile.cpp: single lines of the remailer's configuration
     void SetConfigLine(const QString& key, const QString& newLine);
+    void SetConfigLines(const QList<core::ConfigLine>& lines);
 
     // --- tunnel.cpp: Tor tunnels through socat
     void StartTorTunnel();
     void StopTorTunnels();
+    int FreeTunnelPort();           // a free port of the range on the address of SocatIP1
+    void LaunchTorTunnel(int port); // once "pelm.cfg" names the port: replaces the tunnels
+    bool TorTunnelRunning();        // a tunnel of ours listens where "pelm.cfg" points
 
     // --- modes.cpp: send modes and the warning banner
     void UseTOR1Click();
@@ -60,6 +66,59 @@ public:
     void SendDummyMsgs1Click();
     void SaveMsgs1Click();
     void ShowWarning(const QString& text);
+
+    // --- editors.cpp: the data-file editor windows
+    void MailBasicHerders1MouseDown(QWidget* sender);
+    void MenuItem1Click();
+    void Config1Click();
+    void WordCheck1Click();
+    void Config2Click();
+    void ReplaceEdit1Click();
+    void SaveRelayList(const QStringList& editorLines);
+    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
+
+    // --- settings.cpp: the persisted window settings
+    TIniPropStorage* IniPropStorage1 = nullptr;
+    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
+    void SaveSettings();    // a failure is reported, once, and does not stop a close
+
+    // --- relays.cpp: the relay list, the relay choice and the Tor port window
+    bool ValidateRelayList(); // false after the misconfigured-line message
+    void LoadRelayList();
+    bool PrepareRelayList(); // both, errors reported; false when the program must end
+    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
+    void RelayPanel1Click();
+    void RelayCB1Change(bool startupRun = false);
+    void TorPort1Click();
+
+    // --- templates.cpp: header templates
+    void MailBasicHerders1Click();
+    void NewsBasicHerders1Click();
+    void HeaderGroups1Change();
+    void HeaderGroupsPanel1Click();
+    void GoToEmptyHeader();
+    // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
+    void LoadHeaderGroupNames();
+    bool headerGroupsLoaded = false;
+
+    // --- reply.cpp: reply re-formatting, quoting and the attribution items
+    void ReFormatMenu1Click();
+    void AddQuotePrefix1Click();
+    void AddInArticleMenuItem2Click();
+    void AddOnDateMenuItem2Click();
+    void AddInArticleMenuItem1Click();
+    void AddOnDateMenuItem1Click();
+
+    // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
+    void Memo1Click();
+    void Memo1KeyUp();
+    void Memo1Enter();
+    void Memo1Exit();
+    void Margin1Click();
+    void Clear1Click();
+    void Help1Click();
+    int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
+    int CaretCol = 0;
 
     // --- top bar
     QFrame* Panel20 = nullptr;
@@ -146,8 +205,17 @@ private:
     void buildBanners();
     void buildMenus();
     void connectHandlers();
+    void connectEditorHandlers(); // editors.cpp
+
+    void createSettingsStorage(); // settings.cpp
+    void connectRelayHandlers();  // relays.cpp
+
+    void connectComposeHandlers(); // handlers.cpp
 
     bool m_centred = false;
+
+    // sending.cpp: the last remailer run failed (failure words, exit code, crash or stop)
+    bool m_remailerFailed = false;
 
     // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
     core::TunnelSet* tunnels();

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "core/configfile.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
 #include "core/textfile.h"
@@ -22,12 +23,28 @@ core::TunnelSet* TForm1::tunnels() {
 }
 
 void TForm1::StartTorTunnel() {
+    const int port = FreeTunnelPort();
+    // Written first, and whether or not a tunnel can start: "pelm.cfg" never names the port
+    // of an older tunnel.
+    SetConfigLine(QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + QString::number(port));
+    LaunchTorTunnel(port);
+}
+
+int TForm1::FreeTunnelPort() {
+    return core::pickFreeTunnelPort(core::tunnelPortGenerator(), SocatIP1->text());
+}
+
+void TForm1::LaunchTorTunnel(int port) {
+    SocatPort1->setText(QString::number(port));
+    // Only the last tunnel is ever used: the ones before it end as they do at close.
+    StopTorTunnels();
+
     const QString relay = RelayCB1->currentText();
     // No relay chosen yet: the " Select a relay..." banner already asks for one.
     if (core::trimmed(relay).isEmpty())
         return;
     // The pieces go into socat's address syntax: anything but a plain host and port could
-    // add options, a second address or a command. Checked before anything changes.
+    // add options, a second address or a command.
     core::TunnelTarget target;
     const QString problem =
         core::checkTunnelTarget(SocatIP1->text(), relay, TorPort1->text(), target);
@@ -35,10 +52,6 @@ void TForm1::StartTorTunnel() {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, problem);
         return;
     }
-
-    const int port = core::pickTunnelPort(core::tunnelPortGenerator());
-    SocatPort1->setText(QString::number(port));
-    SetConfigLine(QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + QString::number(port));
 
     const QStringList addresses = core::socatAddresses(port, target);
     const QString socat = core::findSocat();
@@ -52,7 +65,16 @@ void TForm1::StartTorTunnel() {
             QStringLiteral("Cannot start the tunnel program \"%1\": it is not there, and no "
                            "socat was found on PATH")
                 .arg(QDir::toNativeSeparators(recorded)));
-    tunnels()->start(socat, addresses);
+    tunnels()->start(socat, addresses, target.socksHost, port);
+}
+
+bool TForm1::TorTunnelRunning() {
+    const QByteArray config = core::readWholeFile(core::programPath(QStringLiteral("pelm.cfg")));
+    const std::optional<QString> relay = core::configValue(config, QStringLiteral("SMTPRelay"));
+    const std::optional<QString> port = core::configValue(config, QStringLiteral("SMTPPort"));
+    if (!relay || !port || !core::isTunnelPort(*port))
+        return false;
+    return m_tunnels && m_tunnels->serves(*relay, port->toInt());
 }
 
 void TForm1::StopTorTunnels() {

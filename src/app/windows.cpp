@@ -1,9 +1,13 @@
 #include "app/windows.h"
 
 #include "app/tform1.h"
+#include "dialogs/editorwindow.h"
+#include "dialogs/helpwindow.h"
+#include "dialogs/localmessagebox.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
-#include "dialogs/shellwindows.h"
+#include "dialogs/torportwindow.h"
 
 void createWindows() {
     Form1 = new TForm1;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
@@ -89,33 +90,125 @@ DateTimeSeparators systemSeparators() {
     return separatorsOf(QLocale::system());
 }
 
-QByteArray archiveEntry(const QString& message, const QDateTime& when,
-                        const DateTimeSeparators& separators) {
+namespace {
+
+const QByteArray kSeparatorLine = QByteArray(73, '^');
+
+// Hands one entry to the sink piece by piece, so that a large message is never held a second
+// time as a whole: the message is taken a slice of whole lines at a time.
+bool writeEntry(const QString& message, const QDateTime& when, const DateTimeSeparators& separators,
+                const std::function<bool(QByteArrayView)>& sink) {
     const QDate d = when.date();
     const QTime t = when.time();
     auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    QString entry = QLatin1Char('[') + QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) +
-                    separators.date + two(d.month()) + separators.date + two(d.day()) +
-                    QLatin1Char(' ') + two(t.hour()) + separators.time + two(t.minute()) +
-                    separators.time + two(t.second()) + QLatin1String("]\r\n");
+    const QString stamp = QLatin1Char('[') +
+                          QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) +
+                          separators.date + two(d.month()) + separators.date + two(d.day()) +
+                          QLatin1Char(' ') + two(t.hour()) + separators.time + two(t.minute()) +
+                          separators.time + two(t.second()) + QLatin1String("]\r\n");
+    if (!sink(stamp.toUtf8()))
+        return false;
     // The message area hands its text over with LF; the archive keeps CR LF lines, with a
     // line end after the last line only when the text has one.
-    entry += splitLines(message).join(QLatin1String("\r\n"));
-    if (message.endsWith(u'\n') || message.endsWith(u'\r'))
-        entry += QLatin1String("\r\n");
-    entry += QLatin1Char('\r') + QString(73, u'^') + QLatin1String("\r\n");
-    return entry.toUtf8();
+    const bool endsWithBreak = message.endsWith(u'\n') || message.endsWith(u'\r');
+    constexpr qsizetype kSlice = 64 * 1024;
+    for (qsizetype from = 0; from < message.size();) {
+        // A slice ends just after an LF, so that a CR LF pair is never cut in two.
+        qsizetype to = message.indexOf(u'\n', qMin(from + kSlice, message.size() - 1));
+        to = to < 0 ? message.size() : to + 1;
+        const QStringList lines = splitLines(message.sliced(from, to - from));
+        const bool last = to == message.size();
+        QByteArray bytes;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            bytes += lines[i].toUtf8();
+            if (!last || i + 1 < lines.size() || endsWithBreak)
+                bytes += "\r\n";
+        }
+        if (!sink(bytes))
+            return false;
+        from = to;
+    }
+    return sink("\r" + kSeparatorLine + "\r\n");
+}
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Where the last complete entry ends: just past the last line of 73 "^" and its line end
+// (CR LF, CR or LF, so that an archive whose line ends an editor changed still counts);
+// 0 when there is none. Reads backwards a block at a time.
+qint64 endOfLastEntry(QFile& file, qint64 size) {
+    constexpr qint64 kBlock = 1024 * 1024;
+    const qint64 overlap = kSeparatorLine.size() + 3;
+    for (qint64 blockEnd = size; blockEnd > 0;) {
+        const qint64 blockStart = qMax<qint64>(0, blockEnd - kBlock);
+        const qint64 readEnd = qMin(size, blockEnd + overlap);
+        if (!file.seek(blockStart))
+            return 0;
+        const QByteArray block = file.read(readEnd - blockStart);
+        for (qsizetype at = block.lastIndexOf(kSeparatorLine, blockEnd - blockStart - 1); at >= 0;
+             at = at > 0 ? block.lastIndexOf(kSeparatorLine, at - 1) : -1) {
+            const qsizetype after = at + kSeparatorLine.size();
+            const bool startsLine = at > 0 && isLineEnd(block[at - 1]);
+            const bool endsLine = after < block.size() && isLineEnd(block[after]);
+            const bool endsFile = blockStart + after == size;
+            if (!startsLine || !(endsLine || endsFile))
+                continue;
+            qint64 end = blockStart + after;
+            if (endsLine)
+                end +=
+                    (block[after] == '\r' && after + 1 < block.size() && block[after + 1] == '\n')
+                        ? 2
+                        : 1;
+            return end;
+        }
+        blockEnd = blockStart;
+    }
+    return 0;
+}
+
+// A process killed while appending leaves the beginning of an entry after the last complete
+// one. Only that is cut off: a tail that does not begin like an entry's time stamp ("[" and a
+// digit) was not written by an append and stays.
+void cutDamagedTail(QFile& file, const QString& path) {
+    const qint64 size = file.size();
+    if (size == 0)
+        return;
+    const qint64 keep = endOfLastEntry(file, size);
+    if (keep >= size || !file.seek(keep))
+        return;
+    const QByteArray head = file.read(2);
+    if (head.isEmpty() || head[0] != '[' || (head.size() > 1 && !std::isdigit(uchar(head[1]))))
+        return;
+    if (!file.resize(keep))
+        throwFileError(QStringLiteral("repair"), path, file.errorString());
+}
+
+} // namespace
+
+QByteArray archiveEntry(const QString& message, const QDateTime& when,
+                        const DateTimeSeparators& separators) {
+    QByteArray entry;
+    writeEntry(message, when, separators, [&entry](QByteArrayView piece) {
+        entry.append(piece);
+        return true;
+    });
+    return entry;
 }
 
 void appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
                         const DateTimeSeparators& separators) {
-    const QByteArray bytes = archiveEntry(message, when, separators);
     // Appended in place on purpose: the archive is never rewritten by a send.
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         throwFileError(QStringLiteral("open"), path, file.errorString());
+    cutDamagedTail(file, path);
     const qint64 oldSize = file.size();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    const bool written = writeEntry(message, when, separators, [&file](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written || !file.flush()) {
         const QString reason = file.errorString();
         file.resize(oldSize);
         throwFileError(QStringLiteral("write"), path, reason);

@@ -32,8 +32,10 @@ DateTimeSeparators systemSeparators();
 QByteArray archiveEntry(const QString& message, const QDateTime& when,
                         const DateTimeSeparators& separators);
 
-// Appends one entry to the file in place, creating it when missing. A failed write is cut
-// back to the old size, so that no half entry stays. Throws core::Failure.
+// Appends one entry to the file in place, creating it when missing, without holding the
+// message a second time. A failed write is cut back to the old size, so that no half entry
+// stays; and an archive that does not end with a complete entry (a process killed during an
+// earlier append) is first cut back to its last complete entry. Throws core::Failure.
 void appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
                         const DateTimeSeparators& separators);
 

@@ -5,60 +5,120 @@
 
 namespace core {
 
-QString removeSpacesAroundEquals(const QString& text) {
-    // Most lines have nothing to remove: share them instead of copying.
-    if (!text.contains(QLatin1String(" =")) && !text.contains(QLatin1String("= ")))
-        return text;
-    QString result;
-    result.reserve(text.size());
-    const qsizetype n = text.size();
-    const QChar* data = text.constData();
-    qsizetype i = 0;
-    while (i < n) {
-        if (data[i] != u' ') {
-            result += data[i++];
-            continue;
-        }
-        // A run of spaces goes when an "=" sits directly before or after it.
-        qsizetype end = i;
-        while (end < n && data[end] == u' ')
-            ++end;
-        const bool afterEquals = i > 0 && data[i - 1] == u'=';
-        const bool beforeEquals = end < n && data[end] == u'=';
-        if (!afterEquals && !beforeEquals)
-            result.append(data + i, end - i);
-        i = end;
-    }
-    return result;
+namespace {
+
+const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+
+bool isBlank(char c) {
+    return uchar(c) <= 32;
 }
 
-bool isKeyLine(const QString& line, const QString& key) {
-    const qsizetype equals = line.indexOf(u'=');
+QByteArrayView trimmedBytes(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+char lowerAsciiByte(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// One line of the file as it stands: its text and the line end after it (CR LF, CR, LF, or
+// nothing after the last line). The same line breaks as the one line splitter, but the ends
+// are kept so that they can be written back as they were.
+struct RawLine {
+    QByteArrayView text;
+    QByteArrayView end;
+};
+
+QList<RawLine> rawLines(QByteArrayView bytes) {
+    QList<RawLine> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype stop = start;
+        while (stop < n && bytes[stop] != '\r' && bytes[stop] != '\n')
+            ++stop;
+        qsizetype next = stop;
+        if (next < n && bytes[next] == '\r')
+            ++next;
+        if (next < n && bytes[next] == '\n' && (next == stop || bytes[stop] == '\r'))
+            ++next;
+        lines.append({bytes.sliced(start, stop - start), bytes.sliced(stop, next - stop)});
+        start = next;
+    }
+    return lines;
+}
+
+// The file's byte-order mark is no part of its first line.
+QByteArrayView withoutByteOrderMark(const QByteArray& file) {
+    const QByteArrayView bytes(file);
+    return bytes.startsWith(byteOrderMark) ? bytes.sliced(byteOrderMark.size()) : bytes;
+}
+
+} // namespace
+
+bool isKeyLine(QByteArrayView line, const QString& key) {
+    const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return false;
-    const QString name = trimmed(line.left(equals));
+    const QByteArrayView name = trimmedBytes(line.first(equals));
+    const QByteArray wanted = key.toUtf8();
     // Only a name of the key's length can match: most lines end here.
-    return name.size() == key.size() && lowerAscii(name) == lowerAscii(key);
+    if (name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (lowerAsciiByte(name[i]) != lowerAsciiByte(wanted[i]))
+            return false;
+    }
+    return true;
 }
 
-QStringList withConfigLine(const QStringList& lines, const QString& key, const QString& newLine) {
-    QStringList result;
-    result.reserve(lines.size());
-    bool replaced = false;
-    for (const QString& line : lines) {
-        const QString spaced = removeSpacesAroundEquals(line);
-        if (!replaced && isKeyLine(spaced, key)) {
-            result.append(trimmed(newLine));
-            replaced = true;
-        } else {
-            result.append(spaced);
+QByteArray withConfigLines(const QByteArray& file, const QList<ConfigLine>& lines) {
+    const QByteArrayView bytes = withoutByteOrderMark(file);
+    QList<RawLine> raw = rawLines(bytes);
+    // The replacement lines live here while raw points at them.
+    QList<QByteArray> replacements;
+    replacements.reserve(lines.size());
+    for (const ConfigLine& entry : lines) {
+        for (RawLine& line : raw) {
+            if (isKeyLine(line.text, entry.key)) {
+                replacements.append(trimmed(entry.line).toUtf8());
+                line.text = replacements.constLast();
+                break;
+            }
         }
     }
+    QByteArray result;
+    result.reserve(file.size() + 64);
+    result.append(file.constData(), file.size() - bytes.size()); // the byte-order mark, if any
+    for (const RawLine& line : std::as_const(raw)) {
+        result.append(line.text);
+        result.append(line.end);
+    }
     return result;
+}
+
+void setConfigLines(const QString& path, const QList<ConfigLine>& lines) {
+    writeWholeFile(path, withConfigLines(readWholeFile(path), lines));
 }
 
 void setConfigLineInFile(const QString& path, const QString& key, const QString& newLine) {
-    writeTextLines(path, withConfigLine(readTextLines(path), key, newLine));
+    setConfigLines(path, {{key, newLine}});
+}
+
+std::optional<QString> configValue(const QByteArray& file, const QString& key) {
+    for (const RawLine& line : rawLines(withoutByteOrderMark(file))) {
+        if (isKeyLine(line.text, key)) {
+            const QByteArrayView value = line.text.sliced(line.text.indexOf('=') + 1);
+            return QString::fromUtf8(trimmedBytes(value));
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "core/programfolder.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace core {
 
@@ -17,11 +18,22 @@ QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }
 
-void setProgramFolder(const QString& folder) { folderOverride() = folder; }
+void setProgramFolder(const QString& folder) {
+    folderOverride() = folder;
+}
 
-QString programPath(const QString& relative) { return programFolder() + u'/' + relative; }
+QString programPath(const QString& relative) {
+    return programFolder() + u'/' + relative;
+}
 
-QString systemPath(const QString& name) { return programPath(QStringLiteral("System/") + name); }
+QString systemPath(const QString& name) {
+    return programPath(QStringLiteral("System/") + name);
+}
+
+QString settingsFilePath() {
+    return programPath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                       QStringLiteral(".ini"));
+}
 
 QString executableName(const QString& bareName) {
 #ifdef Q_OS_WIN

@@ -1,50 +1,82 @@
 #include "core/programrunner.h"
 
 #include "core/errors.h"
+#include "core/processgroup.h"
 #include "core/programfolder.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <csignal>
+#include <cstring>
 
 namespace core {
 
 QString findProgram(const QString& bareName, const QString& subFolder) {
     const QString name = executableName(bareName);
     const QFileInfo local(programPath(subFolder.isEmpty() ? name : subFolder + u'/' + name));
-    if (local.isFile() && local.isExecutable())
+    // The program folder's copy is the one meant, even when it cannot run: falling back to
+    // another program of that name on PATH would hand the message to a stranger.
+    if (local.exists() && !local.isDir())
         return local.absoluteFilePath();
     return QStandardPaths::findExecutable(name);
 }
 
-ProgramOutput runProgram(const QString& program, const QStringList& arguments,
-                         const QString& workingFolder, const QString& commandLine,
-                         const std::function<void(QByteArrayView)>& onDropped, qsizetype cap) {
-    ProgramOutput result;
+ProgramRun::ProgramRun(const QString& program, const QStringList& arguments,
+                       const QString& workingFolder, const QString& commandLine)
+    : m_program(program), m_arguments(arguments), m_workingFolder(workingFolder),
+      m_commandLine(commandLine) {}
+
+ProgramRun::~ProgramRun() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        askGroupToEnd(*m_process);
+        if (!m_process->waitForFinished(kStopGraceMs)) {
+            killGroup(*m_process);
+            m_process->waitForFinished(kStopGraceMs);
+        }
+    }
+}
+
+namespace {
+
+// Exit codes above 128 are how the watchdog shell reports a program ended by a signal.
+constexpr int kSignalBase = 128;
+constexpr int kLastSignal = 64;
+constexpr qint64 kReadPiece = 64 * 1024;
+
+} // namespace
+
+ProgramEnd ProgramRun::exec() {
+    // The watchdog shell would start even for a program that cannot run; say why here.
+    const QFileInfo info(m_program);
+    if (!info.exists())
+        throw Failure(QStringLiteral("Cannot run \"%1\": \"%2\" does not exist.")
+                          .arg(m_commandLine, QDir::toNativeSeparators(m_program)));
+    if (info.isDir() || !info.isExecutable())
+        throw Failure(QStringLiteral("Cannot run \"%1\": \"%2\" is not an executable program.")
+                          .arg(m_commandLine, QDir::toNativeSeparators(m_program)));
+
     QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingFolder);
-    process.setStandardInputFile(QProcess::nullDevice());
+    m_process = &process;
+    m_stopRequested = false;
+    runUnderWatchdog(process, m_program, m_arguments);
+    process.setWorkingDirectory(m_workingFolder);
     process.setStandardErrorFile(QProcess::nullDevice());
+    process.setReadChannel(QProcess::StandardOutput);
 
     QEventLoop loop;
-    QByteArray recent; // the last bytes read, carried over into the next dropped piece
     auto drain = [&] {
-        const QByteArray chunk = process.readAllStandardOutput();
-        if (chunk.isEmpty())
-            return;
-        const qsizetype room = cap - result.output.size();
-        if (chunk.size() > room) {
-            result.output.append(chunk.constData(), room);
-            result.truncated = true;
-            if (onDropped)
-                onDropped(recent + chunk.mid(room));
-        } else {
-            result.output.append(chunk);
+        for (;;) {
+            const QByteArray piece = process.read(kReadPiece);
+            if (piece.isEmpty())
+                return;
+            if (onOutput)
+                onOutput(piece);
         }
-        recent = (recent + chunk).right(kDroppedOverlap);
     };
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, drain);
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -53,14 +85,57 @@ ProgramOutput runProgram(const QString& program, const QStringList& arguments,
             loop.quit();
     });
 
-    process.start(QIODevice::ReadOnly);
+    process.start();
     if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
         loop.exec();
-    if (process.error() == QProcess::FailedToStart)
+    if (process.error() == QProcess::FailedToStart) {
+        m_process = nullptr;
         throw Failure(
-            QStringLiteral("Cannot run \"%1\": %2").arg(commandLine, process.errorString()));
+            QStringLiteral("Cannot run \"%1\": %2").arg(m_commandLine, process.errorString()));
+    }
     drain();
-    return result;
+    m_process = nullptr;
+
+    ProgramEnd end;
+    if (m_stopRequested) {
+        end.kind = ProgramEnd::Stopped;
+    } else if (process.exitStatus() == QProcess::CrashExit) {
+        end.kind = ProgramEnd::Signalled;
+        end.code = process.exitCode();
+    } else if (process.exitCode() > kSignalBase &&
+               process.exitCode() <= kSignalBase + kLastSignal) {
+        end.kind = ProgramEnd::Signalled;
+        end.code = process.exitCode() - kSignalBase;
+    } else {
+        end.code = process.exitCode();
+    }
+    return end;
+}
+
+void ProgramRun::stop() {
+    if (!m_process || m_process->state() == QProcess::NotRunning || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    askGroupToEnd(*m_process);
+    QProcess* process = m_process;
+    // A program that ignores TERM is ended by force; the timer dies with the process.
+    QTimer::singleShot(kStopGraceMs, process, [process] { killGroup(*process); });
+}
+
+QString describeEnd(const ProgramEnd& end) {
+    switch (end.kind) {
+    case ProgramEnd::Stopped:
+        return QStringLiteral("[The remailer was stopped before it finished.]");
+    case ProgramEnd::Signalled: {
+        const char* name = end.code > 0 ? ::strsignal(end.code) : nullptr;
+        return QStringLiteral("[The remailer crashed: it was ended by signal %1%2.]")
+            .arg(end.code)
+            .arg(name ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(name)) : QString());
+    }
+    case ProgramEnd::Exited:
+        break;
+    }
+    return QStringLiteral("[The remailer ended with exit code %1.]").arg(end.code);
 }
 
 } // namespace core

@@ -12,4 +12,26 @@ RelayAddress splitRelay(const QString& text) {
     return {trimmed(text.left(colon)), trimmed(text.mid(colon + 1, maxPortLength))};
 }
 
+bool isMisconfiguredRelayLine(const QString& line) {
+    if (trimmed(line).isEmpty())
+        return false;
+    if (!line.contains(u':'))
+        return true;
+    return !parseWholeNumber(splitRelay(line).port).has_value();
+}
+
+qsizetype firstMisconfiguredRelayLine(const QStringList& lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isMisconfiguredRelayLine(lines[i]))
+            return i;
+    }
+    return -1;
+}
+
+QList<ConfigLine> relayKeyLines(const QString& relay) {
+    const RelayAddress address = splitRelay(relay);
+    return {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + address.host},
+            {QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + address.port}};
+}
+
 } // namespace core

@@ -19,8 +19,9 @@ QString missingHeadersFailure(const QString& text);
 // "Newsgroups:" or "Subject:" once trimmed; empty when there is none.
 QString emptyHeaderFailure(const QStringList& lines);
 
-// Index of the "Chain:" line of the header block: the first line whose lower-cased text
-// contains "chain:", looked for only up to the first line whose trimmed text is empty.
+// Index of the "Chain:" line of the header block: the first line that begins with "chain:"
+// (letter case ignored, after leading blanks), looked for only up to the first line whose
+// trimmed text is empty. A header that merely contains "chain:" is not it.
 // -1 when the header block holds none. A "Chain:" line in the body never counts: a quoted
 // article must not be able to re-route the message.
 qsizetype headerChainLine(const QStringList& lines);

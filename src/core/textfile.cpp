@@ -9,13 +9,18 @@
 
 namespace core {
 
-QString readTextFile(const QString& path) {
+QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throwFileError(QStringLiteral("open"), path, file.errorString());
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throwFileError(QStringLiteral("read"), path, file.errorString());
+    return bytes;
+}
+
+QString readTextFile(const QString& path) {
+    const QByteArray bytes = readWholeFile(path);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
@@ -23,7 +28,9 @@ QString readTextFile(const QString& path) {
     return text;
 }
 
-QStringList readTextLines(const QString& path) { return splitLines(readTextFile(path)); }
+QStringList readTextLines(const QString& path) {
+    return splitLines(readTextFile(path));
+}
 
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -39,7 +46,23 @@ void writeWholeFile(const QString& path, const QByteArray& bytes) {
 }
 
 void writeTextLines(const QString& path, const QStringList& lines) {
-    writeWholeFile(path, joinLinesCrLf(lines).toUtf8());
+    // Streamed a line at a time: a large message is never held a second time as a whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes.clear(); // keeps its capacity for the next line
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+        if (file.write(bytes) != bytes.size()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            throwFileError(QStringLiteral("write"), path, reason);
+        }
+    }
+    if (!file.commit())
+        throwFileError(QStringLiteral("write"), path, file.errorString());
 }
 
 } // namespace core

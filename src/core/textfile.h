@@ -7,6 +7,9 @@
 // The one way data files are read and written whole.
 namespace core {
 
+// Reads a whole file as it is, byte for byte. Throws core::Failure when it cannot be read.
+QByteArray readWholeFile(const QString& path);
+
 // Reads a whole file as UTF-8 (a byte-order mark is dropped, bytes that are not UTF-8
 // become replacement characters). Throws core::Failure when the file cannot be read.
 QString readTextFile(const QString& path);

@@ -70,4 +70,20 @@ int toWholeNumber(const QString& text) {
     return value;
 }
 
+std::optional<int> parseWholeNumber(const QString& text) {
+    const QString digits = trimmed(text);
+    qsizetype i = (digits.startsWith(u'-') || digits.startsWith(u'+')) ? 1 : 0;
+    if (i >= digits.size())
+        return std::nullopt;
+    for (; i < digits.size(); ++i) {
+        if (digits[i] < u'0' || digits[i] > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const int value = digits.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace core

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The one set of text rules every part of the client uses.
 namespace core {
 
@@ -29,5 +31,9 @@ QString joinLinesCrLf(const QStringList& lines);
 // Converts text to a whole number (decimal digits with an optional sign, blanks around
 // allowed); throws core::Failure naming the text when it is not one.
 int toWholeNumber(const QString& text);
+
+// The whole number a text holds, blanks around it allowed: decimal digits with an optional
+// sign, in the 32-bit range. Nothing for any other text.
+std::optional<int> parseWholeNumber(const QString& text);
 
 } // namespace core

@@ -1,11 +1,14 @@
 #include "core/tunnel.h"
 
+#include "core/errors.h"
 #include "core/programfolder.h"
 #include "core/programrunner.h"
 #include "core/textlines.h"
 
 #include <QDateTime>
+#include <QHostInfo>
 #include <QRandomGenerator>
+#include <QTcpServer>
 
 namespace core {
 
@@ -117,7 +120,10 @@ QString checkTunnelTarget(const QString& socksAddress, const QString& relay, con
 }
 
 QStringList socatAddresses(int localPort, const TunnelTarget& target) {
-    return {QStringLiteral("TCP-LISTEN:%1,fork").arg(localPort),
+    const QString family =
+        target.socksHost.startsWith(u'[') ? QStringLiteral(",pf=ip6") : QString();
+    return {QStringLiteral("TCP-LISTEN:%1,bind=").arg(localPort) + target.socksHost + family +
+                QStringLiteral(",reuseaddr,fork"),
             QStringLiteral("SOCKS4A:") + target.socksHost + u':' + target.relayHost + u':' +
                 target.relayPort + QStringLiteral(",socksport=") + target.torPort};
 }
@@ -138,8 +144,49 @@ int pickTunnelPort(QRandomGenerator& generator) {
     return int(generator.bounded(3999)) + 1001;
 }
 
+std::optional<QHostAddress> listenAddress(const QString& host) {
+    QString text = trimmed(host);
+    // Only what could be a host: anything else is never looked up.
+    if (!isTunnelHost(text))
+        return std::nullopt;
+    if (text.startsWith(u'['))
+        text = text.mid(1, text.size() - 2);
+    QHostAddress address;
+    if (address.setAddress(text))
+        return address;
+    const QList<QHostAddress> found = QHostInfo::fromName(text).addresses();
+    for (const QHostAddress& candidate : found) {
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol)
+            return candidate;
+    }
+    if (!found.isEmpty())
+        return found.constFirst();
+    return std::nullopt;
+}
+
+bool isLocalPortFree(const QHostAddress& address, int port) {
+    QTcpServer probe;
+    return probe.listen(address, quint16(port));
+}
+
+int pickFreeTunnelPort(QRandomGenerator& generator, const QString& host, int attempts) {
+    const std::optional<QHostAddress> address = listenAddress(host);
+    if (!address)
+        return pickTunnelPort(generator);
+    for (int i = 0; i < attempts; ++i) {
+        const int port = pickTunnelPort(generator);
+        if (isLocalPortFree(*address, port))
+            return port;
+    }
+    throw Failure(QStringLiteral("No free local port for the Tor tunnel on %1: %2 ports from "
+                                 "1001 to 4999 tried, all in use.")
+                      .arg(trimmed(host))
+                      .arg(attempts));
+}
+
 QRandomGenerator& tunnelPortGenerator() {
-    static QRandomGenerator generator(quint32(QDateTime::currentMSecsSinceEpoch()));
+    // Braces: with parentheses, clang reads this line as a function declaration.
+    static QRandomGenerator generator{quint32(QDateTime::currentMSecsSinceEpoch())};
     return generator;
 }
 

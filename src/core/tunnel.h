@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +33,11 @@ bool isTunnelPort(const QString& text);
 QString checkTunnelTarget(const QString& socksAddress, const QString& relay, const QString& torPort,
                           TunnelTarget& target);
 
-// socat's two addresses: "TCP-LISTEN:<port>,fork" and
+// socat's two addresses: "TCP-LISTEN:<port>,bind=<socks host>,reuseaddr,fork" (",pf=ip6"
+// added for an IPv6 address) and
 // "SOCKS4A:<socks host>:<relay host>:<relay port>,socksport=<Tor port>".
+// The tunnel listens on the Tor client's address only, never on every network interface:
+// nobody else on the network may relay mail through the user's Tor.
 QStringList socatAddresses(int localPort, const TunnelTarget& target);
 
 // The command line recorded in "socat.txt": the program, a blank, the addresses joined by
@@ -49,6 +53,18 @@ QString findSocat();
 
 // A local port from 1001 to 4999: a random number below 3999, plus 1001.
 int pickTunnelPort(QRandomGenerator& generator);
+
+// The address a host text names, for listening on: an IPv4 or IPv6 address (brackets
+// allowed), or a name looked up (IPv4 first, as socat does). None when it names nothing.
+std::optional<QHostAddress> listenAddress(const QString& host);
+
+// True when nothing listens on the port at the address: a listener can be bound there.
+bool isLocalPortFree(const QHostAddress& address, int port);
+
+// pickTunnelPort until the port is free on the host's address, at most attempts times.
+// A host that names no address cannot be probed: its first pick is taken (socat will not
+// listen there either). Throws core::Failure when every port tried is taken.
+int pickFreeTunnelPort(QRandomGenerator& generator, const QString& host, int attempts = 100);
 
 // The generator for tunnel ports, seeded from the clock on first use.
 QRandomGenerator& tunnelPortGenerator();

@@ -1,6 +1,9 @@
 #include "core/tunnelprocess.h"
 
 #include "core/errors.h"
+#include "core/processgroup.h"
+#include "core/textlines.h"
+#include "core/tunnel.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,12 +16,8 @@ namespace core {
 
 namespace {
 
-// The watchdog: start the tunnel, wait until the client's pipe closes, then end the whole
-// group. It ignores the TERM it sends itself so that it can wait for the tunnel to go. The
-// tunnel's program and arguments arrive as "$@" and are never read as shell text.
-const QString watchdogScript = QStringLiteral("\"$@\" & read _; trap '' TERM; kill -TERM 0; wait");
-
 constexpr int stopWaitMs = 3000;
+constexpr int pollMs = 20;
 
 } // namespace
 
@@ -28,14 +27,11 @@ TunnelSet::~TunnelSet() {
     stopAll();
 }
 
-void TunnelSet::start(const QString& program, const QStringList& arguments) {
+void TunnelSet::start(const QString& program, const QStringList& arguments, const QString& host,
+                      int port) {
     auto* process = new QProcess(this);
-    process->setProgram(QStringLiteral("/bin/sh"));
-    process->setArguments(
-        QStringList{QStringLiteral("-c"), watchdogScript, QStringLiteral("pelm-tunnel"), program} +
-        arguments);
-    // Its own session: the group can be ended as one, and nothing else is in it.
-    process->setChildProcessModifier([] { ::setsid(); });
+    // The watchdog shared with the remailer ends the group when the client's pipe closes.
+    runUnderWatchdog(*process, program, arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start();
@@ -45,17 +41,39 @@ void TunnelSet::start(const QString& program, const QStringList& arguments) {
         throw Failure(QStringLiteral("Cannot start the tunnel program \"%1\": %2")
                           .arg(QDir::toNativeSeparators(program), reason));
     }
-    m_processes.append(process);
+    m_tunnels.append({process, host, port});
+}
+
+bool TunnelSet::serves(const QString& host, int port, int waitMs) {
+    const QString wanted = lowerAscii(trimmed(host));
+    const std::optional<QHostAddress> address = listenAddress(host);
+    if (!address)
+        return false;
+    const QDeadlineTimer deadline(waitMs);
+    for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
+        if (tunnel.port != port || lowerAscii(trimmed(tunnel.host)) != wanted)
+            continue;
+        // Listening shows as a port that cannot be bound; a tunnel that ends meanwhile
+        // never will.
+        while (tunnel.process->state() != QProcess::NotRunning) {
+            if (!isLocalPortFree(*address, port))
+                return true;
+            if (deadline.hasExpired() || tunnel.process->waitForFinished(pollMs))
+                break;
+        }
+    }
+    return false;
 }
 
 void TunnelSet::stopAll() {
     // Closing the pipe makes every watchdog end its group; they go down side by side.
-    for (QProcess* process : std::as_const(m_processes)) {
-        if (process->state() != QProcess::NotRunning)
-            process->closeWriteChannel();
+    for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
+        if (tunnel.process->state() != QProcess::NotRunning)
+            tunnel.process->closeWriteChannel();
     }
     const QDeadlineTimer deadline(stopWaitMs);
-    for (QProcess* process : std::as_const(m_processes)) {
+    for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
+        QProcess* process = tunnel.process;
         if (process->state() == QProcess::NotRunning)
             continue;
         if (!process->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
@@ -64,15 +82,16 @@ void TunnelSet::stopAll() {
             process->waitForFinished(stopWaitMs);
         }
     }
-    qDeleteAll(m_processes);
-    m_processes.clear();
+    for (const Tunnel& tunnel : std::as_const(m_tunnels))
+        delete tunnel.process;
+    m_tunnels.clear();
 }
 
 QList<qint64> TunnelSet::groupIds() const {
     QList<qint64> ids;
-    for (const QProcess* process : m_processes) {
-        if (process->state() != QProcess::NotRunning)
-            ids.append(process->processId());
+    for (const Tunnel& tunnel : m_tunnels) {
+        if (tunnel.process->state() != QProcess::NotRunning)
+            ids.append(tunnel.process->processId());
     }
     return ids;
 }

@@ -12,8 +12,9 @@ namespace core {
 // The tunnel processes the client started. Each runs in a session and process group of its
 // own, led by a small watchdog shell that starts socat and ends the whole group (socat and
 // the children it forks per connection) as soon as its standard input closes: when the
-// client stops it, and also when the client dies, however it dies. Nothing outside these
-// groups is ever signalled.
+// client stops it, and also when the client dies, however it dies. When socat ends by
+// itself (it could not listen, say), the watchdog ends the group and itself, so a tunnel
+// that runs is one whose socat runs. Nothing outside these groups is ever signalled.
 class TunnelSet : public QObject {
     Q_OBJECT
 public:
@@ -21,8 +22,15 @@ public:
     ~TunnelSet() override; // stops every tunnel
 
     // Starts program with the arguments (each passed on as it is, never through a command
-    // line) and returns without waiting for it. Throws core::Failure when it cannot start.
-    void start(const QString& program, const QStringList& arguments);
+    // line) and returns without waiting for it. host and port name where it listens, for
+    // serves(). Throws core::Failure when it cannot start.
+    void start(const QString& program, const QStringList& arguments, const QString& host = {},
+               int port = 0);
+
+    // True when a tunnel started for this host (ASCII letter case ignored) and port still
+    // runs and listens there. A tunnel that runs but does not listen yet (just started) is
+    // given up to waitMs to begin.
+    bool serves(const QString& host, int port, int waitMs = 2000);
 
     // Ends every tunnel started so far, with its forked children, and waits briefly.
     void stopAll();
@@ -31,7 +39,12 @@ public:
     QList<qint64> groupIds() const;
 
 private:
-    QList<QProcess*> m_processes;
+    struct Tunnel {
+        QProcess* process = nullptr;
+        QString host;
+        int port = 0;
+    };
+    QList<Tunnel> m_tunnels;
 };
 
 } // namespace core

@@ -101,6 +101,11 @@ void segment(QStringView line, std::vector<Cluster>& clusters) {
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         if (end <= begin)
             continue;
+        // Qt's grapheme rules for Thai, Indic, Myanmar, Khmer and Tibetan text also put
+        // boundaries inside surrogate pairs; a character is never cut in half.
+        if (end < line.size() && line.at(end - 1).isHighSurrogate() &&
+            line.at(end).isLowSurrogate())
+            continue;
         const QChar first = line.at(begin);
         char32_t codePoint = first.unicode();
         if (first.isHighSurrogate() && begin + 1 < end && line.at(begin + 1).isLowSurrogate())
@@ -273,32 +278,19 @@ QStringList wrapLine(const QString& line, int margin) {
 
 namespace {
 
-// The join works on chains of pieces of the original lines, so that a join never copies
-// text: a line built by many joins costs its length once, when it is put together.
-struct Piece {
-    qsizetype line;
-    qsizetype from;
-    qsizetype length;
-    qsizetype next; // -1 ends the chain
-};
-
-struct Entry {
-    qsizetype head;
-    qsizetype tail;
-    qsizetype trimFrom; // trimmed bounds of the head line
-    qsizetype trimTo;
+struct TokenEdges {
     bool startsLt;
     bool endsGt;
 };
 
-bool opensToken(const Entry& e) {
-    return e.startsLt && !e.endsGt;
+// What the trimmed text of a line begins and ends with.
+TokenEdges tokenEdges(const QString& line) {
+    const auto [a, b] = trimmedBounds(line);
+    return {b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
 }
 
-// Trimmed bounds of a line and what they begin and end with.
-Entry entryOf(const QString& line, qsizetype k) {
-    const auto [a, b] = trimmedBounds(line);
-    return {k, k, a, b, b > a && line.at(a) == u'<', b > a && line.at(b - 1) == u'>'};
+bool opensToken(TokenEdges e) {
+    return e.startsLt && !e.endsGt;
 }
 
 } // namespace
@@ -307,52 +299,57 @@ QStringList joinSplitTokens(const QStringList& lines) {
     // Joins start only at a pair of adjacent lines as given; most messages have none.
     qsizetype firstPair = -1;
     for (qsizetype k = 0; k + 1 < lines.size() && firstPair < 0; ++k)
-        if (opensToken(entryOf(lines.at(k), k)) && entryOf(lines.at(k + 1), k + 1).endsGt)
+        if (opensToken(tokenEdges(lines.at(k))) && tokenEdges(lines.at(k + 1)).endsGt)
             firstPair = k;
     if (firstPair < 0)
         return lines;
 
-    std::vector<Piece> pieces;
-    pieces.reserve(std::size_t(lines.size()));
-    std::vector<Entry> stack;
-    stack.reserve(std::size_t(lines.size()));
-
+    // A join puts adjacent lines together, so every line of the result is a run of given
+    // lines, known by its first line: kept as index * 2, plus 1 while the run opens a token.
+    // Only a run of one line can open one: a joined line ends with ">". One number a line,
+    // allocated once, so that the join's memory is the result's and not several times it.
+    std::vector<qsizetype> runs;
+    runs.reserve(std::size_t(lines.size()));
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        pieces.push_back({k, 0, lines.at(k).size(), -1});
-        Entry right = entryOf(lines.at(k), k);
-        // Only the top line can pair with the next one: no earlier pair is joinable, and a
+        const TokenEdges edges = tokenEdges(lines.at(k));
+        qsizetype right = 2 * k + (opensToken(edges) ? 1 : 0);
+        // Only the top run can pair with the next line: no earlier pair is joinable, and a
         // join leaves the lines before it unchanged except that the joined line now ends
         // with ">", which can make the line before it joinable — so look back again.
-        while (!stack.empty() && right.endsGt && opensToken(stack.back())) {
-            Entry& left = stack.back();
-            Piece& first = pieces[std::size_t(right.head)];
-            first.from = right.trimFrom;
-            first.length = (right.head == right.tail ? right.trimTo : first.length) - first.from;
-            pieces[std::size_t(left.tail)].next = right.head;
-            left.tail = right.tail;
-            left.endsGt = true;
-            right = left;
-            stack.pop_back();
+        if (edges.endsGt) {
+            while (!runs.empty() && (runs.back() & 1)) {
+                right = runs.back() - 1;
+                runs.pop_back();
+            }
         }
-        stack.push_back(right);
+        runs.push_back(right);
     }
 
+    // A run's first line stays whole; each later line adds its trimmed text, except that a
+    // line which was joined only after it had taken in the lines below it (one that opens a
+    // token) keeps its own trailing blanks, which sit inside the joined text.
+    auto piece = [&](qsizetype k) {
+        const QString& line = lines.at(k);
+        const auto [a, b] = trimmedBounds(line);
+        return QStringView(line).mid(a, (b > a && line.at(b - 1) == u'>' ? b : line.size()) - a);
+    };
     QStringList result;
-    result.reserve(qsizetype(stack.size()));
-    for (const Entry& e : stack) {
-        if (e.head == e.tail) {
-            result.append(lines.at(e.head));
+    result.reserve(qsizetype(runs.size()));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const qsizetype head = runs[r] / 2;
+        const qsizetype end = r + 1 < runs.size() ? runs[r + 1] / 2 : lines.size();
+        if (end - head == 1) {
+            result.append(lines.at(head));
             continue;
         }
-        qsizetype total = 0;
-        for (qsizetype p = e.head; p != -1; p = pieces[std::size_t(p)].next)
-            total += pieces[std::size_t(p)].length;
+        qsizetype total = lines.at(head).size();
+        for (qsizetype k = head + 1; k < end; ++k)
+            total += piece(k).size();
         QString text;
         text.reserve(total);
-        for (qsizetype p = e.head; p != -1; p = pieces[std::size_t(p)].next) {
-            const Piece& piece = pieces[std::size_t(p)];
-            text.append(QStringView(lines.at(piece.line)).mid(piece.from, piece.length));
-        }
+        text.append(lines.at(head));
+        for (qsizetype k = head + 1; k < end; ++k)
+            text.append(piece(k));
         result.append(text);
     }
     return result;

@@ -4,6 +4,8 @@
 #include "core/errors.h"
 #include "widgets/styledbutton.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
@@ -75,6 +77,15 @@ QPixmap warningPicture() {
     return picture;
 }
 
+// Assistive tools announce the box as an alert: its title as the name and the message as
+// the description; the answer buttons are announced by their captions.
+void announce(TMsgBxDlg1& box) {
+    box.setAccessibleName(box.CentralMsgBxLabelLabelWarning->text());
+    box.setAccessibleDescription(box.CentralMsgBxLabel->text());
+    QAccessibleEvent alert(&box, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
 QFrame* panel(QWidget* parent, const char* name, const QColor& colour) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
@@ -107,7 +118,8 @@ StyledButton* boxButton(QWidget* parent, const char* name, const QString& captio
     look.borderHover = kCream;
     button->setLook(look);
     button->setFont(verdana(9));
-    // Enter has no meaning on the buttons; only the answer field takes it.
+    // No button is a default one: Enter presses only the focused button, and in the answer
+    // field it means the first button. A default would answer "Yes" from anywhere.
     button->setAutoDefault(false);
     return button;
 }
@@ -197,9 +209,16 @@ TMsgBxDlg1::TMsgBxDlg1(QWidget* parent)
     connect(CentralMsgBxButtonX1, &QPushButton::clicked, this,
             &TMsgBxDlg1::CentralMsgBxButtonX1Click);
 
+    // Names for the controls whose caption says nothing to a listener.
+    Image3->setAccessibleName(kTitle);
+    MsgBxMaskEdit1->setAccessibleName(QStringLiteral("Answer"));
+    Show1->setAccessibleName(QStringLiteral("Show the answer"));
+    CentralMsgBxButtonX1->setAccessibleName(QStringLiteral("Close"));
+
     setTabOrder(MsgBxMaskEdit1, Show1);
     setTabOrder(Show1, CentralMsgBxButtonOK);
     setTabOrder(CentralMsgBxButtonOK, CentralMsgBxButtonCancel);
+    setTabOrder(CentralMsgBxButtonCancel, CentralMsgBxButtonX1);
 }
 
 bool TMsgBxDlg1::ButtonParams(const QString& firstCaption, const QString& secondCaption) {
@@ -214,10 +233,19 @@ void TMsgBxDlg1::CentralMessagesRtn(QString& answer, int mode, const QString& te
     m_pendingMessage = text;
     m_result = 0;
     setResult(0);
+    m_asker = QApplication::activeWindow();
+    if (!m_asker || m_asker == this)
+        m_asker = (Form1 && Form1->isVisible()) ? Form1 : nullptr;
     m_result = exec();
     m_answer = MsgBxMaskEdit1->text();
     MsgBxMaskEdit1->clear();
     answer = m_answer;
+    // Typing goes on where the question came from, not into a window hidden behind it.
+    if (m_asker && m_asker->isVisible()) {
+        m_asker->raise();
+        m_asker->activateWindow();
+    }
+    m_asker = nullptr;
 }
 
 int TMsgBxDlg1::MsgBxResult() const {
@@ -250,6 +278,11 @@ void TMsgBxDlg1::setFieldColours(const QColor& background, const QColor& text) {
 }
 
 void TMsgBxDlg1::FormShow() {
+    // The box belongs to the window that asked, so that the window manager keeps it above that
+    // one. Set before the box is placed: a new transient parent moves the window.
+    if (m_asker && m_asker->windowHandle() && windowHandle())
+        windowHandle()->setTransientParent(m_asker->windowHandle());
+
     QLabel* message = CentralMsgBxLabel;
     message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     MsgBxMaskEdit1->clear();
@@ -326,10 +359,11 @@ void TMsgBxDlg1::FormShow() {
                                CentralMsgBxButtonX1->y());
     resize(boxWidth, boxHeight);
 
-    // Centred over the main window wherever it stands; without one, over the screen.
+    // Centred over the main window's outer frame wherever it stands; without one, over the
+    // screen.
     QRect over;
     if (Form1)
-        over = Form1->geometry();
+        over = Form1->frameGeometry();
     else if (const QScreen* screen = QGuiApplication::primaryScreen())
         over = screen->availableGeometry();
     move(over.left() + over.width() / 2 - boxWidth / 2,
@@ -343,13 +377,26 @@ void TMsgBxDlg1::FormShow() {
         OkCancelPanel->show();
         OkCancelPanel->raise();
     }
-    if (m_pendingMode == 21)
-        MsgBxMaskEdit1->setFocus();
+    takeFirstFocus();
 
     // The pointer rests on the default answer; some platforms refuse this, which is fine.
     QCursor::setPos(OkCancelPanel->mapToGlobal(
         QPoint(OkCancelPanel->width() / 2, OkCancelPanel->height() / 2)));
     update();
+}
+
+// Only what the user can see takes the focus: the single button only while its row is not
+// covered by the two-button row. A question starts on its second, safe answer, since every
+// two-button question guards something that cannot be undone; mode 21 starts in the field.
+void TMsgBxDlg1::takeFirstFocus() {
+    const bool singleRow = OkCancelPanel->isHidden();
+    CentralMsgBxButtonOK2->setFocusPolicy(singleRow ? Qt::TabFocus : Qt::NoFocus);
+    QWidget* first = CentralMsgBxButtonCancel;
+    if (m_pendingMode == 21)
+        first = MsgBxMaskEdit1;
+    else if (singleRow)
+        first = CentralMsgBxButtonOK2;
+    first->setFocus(Qt::TabFocusReason);
 }
 
 void TMsgBxDlg1::FormActivate() {
@@ -358,9 +405,12 @@ void TMsgBxDlg1::FormActivate() {
         MsgBxMaskEdit1->setFont(fieldFont(14));
         m_firstActivation = false;
     }
-    // The box stays on top; the main window comes up right under it.
-    if (Form1 && Form1->isVisible())
-        Form1->raise();
+    // The window that asked comes up right under the box: the main window only when it asked,
+    // so a question from the viewer leaves the viewer in front. Then the box itself, which no
+    // window manager is obliged to keep above a window just raised.
+    if (m_asker && m_asker->isVisible())
+        m_asker->raise();
+    raise();
 }
 
 void TMsgBxDlg1::FormClose() {
@@ -429,6 +479,7 @@ void TMsgBxDlg1::done(int result) {
 void TMsgBxDlg1::showEvent(QShowEvent* event) {
     FormShow();
     QDialog::showEvent(event);
+    announce(*this);
 }
 
 void TMsgBxDlg1::closeEvent(QCloseEvent* event) {
@@ -459,7 +510,10 @@ bool TMsgBxDlg1::eventFilter(QObject* watched, QEvent* event) {
         MsgBxMaskEdit1KeyPress(static_cast<QKeyEvent*>(event), handled);
         return handled;
     }
-    if (watched == CentralMsgBxLabelPanel2) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress ||
+                            event->type() == QEvent::MouseMove ||
+                            event->type() == QEvent::MouseButtonRelease;
+    if (watched == CentralMsgBxLabelPanel2 && mouseEvent) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:

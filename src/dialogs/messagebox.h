@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -67,6 +68,10 @@ private:
     void MsgBxMaskEdit1KeyPress(QKeyEvent* event, bool& handled);
     void CentralMsgBxLabelPanel2MouseDown(QMouseEvent* event);
     void setFieldColours(const QColor& background, const QColor& text);
+    void takeFirstFocus();
+
+    // The window that asked: it stays in front under the box and gets the focus back.
+    QPointer<QWidget> m_asker;
 
     QColor m_fieldBackground;
     QColor m_fieldText;

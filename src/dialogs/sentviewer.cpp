@@ -34,6 +34,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A snapshot to read: Tab moves on to "Scrub" and "Close", so that the keyboard reaches them.
+    Memo1->setTabChangesFocus(true);
 
     Scrub1 = new StyledButton(QStringLiteral("Scrub"), this);
     Scrub1->setObjectName(QStringLiteral("Scrub1"));

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
 
 // While it lives, the application keeps painting but swallows every user input event
 // (keys, mouse, wheel, touch, close requests): input is dropped, not queued, so that a
@@ -8,10 +14,21 @@
 class InputBlocker : public QObject {
 public:
     InputBlocker();
+    // A wait the user can end: onStop runs for Escape, for a close request of the window
+    // that holds stopButton, and when stopButton (which alone takes the mouse) is clicked.
+    InputBlocker(QAbstractButton* stopButton, std::function<void()> onStop);
     ~InputBlocker() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool reachesStopButton(QObject* watched, QEvent* event) const;
+    bool isStopWindow(QObject* watched) const;
+
+    QPointer<QAbstractButton> m_stopButton;
+    QPointer<QWidget> m_stopWindow;
+    std::function<void()> m_onStop;
 };
 
 // Waits the given time with the window painting but taking no input.

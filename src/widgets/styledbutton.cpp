@@ -1,5 +1,6 @@
 #include "widgets/styledbutton.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,6 +44,19 @@ QColor StyledButton::currentBorder() const {
     if (underMouse())
         return m_look.borderHover;
     return m_look.borderRest;
+}
+
+void StyledButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers others = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && others == Qt::NoModifier) {
+        // Whether or not the button is a dialog's default: the focused one is what Enter means.
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void StyledButton::paintEvent(QPaintEvent*) {

@@ -44,6 +44,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Enter presses the focused button, as it does a native one; Space is handled by the base.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Look m_look;

@@ -11,6 +11,11 @@
 // Like a remailer, it also leaves a copy of the message in the pool folder named by
 // "Pooldir" (when that folder exists). PELM_FAKE_DELAY_MS makes it take its time, and every
 // run adds a line to "fake-record/runs.txt".
+// How it ends, after its output:
+//   PELM_FAKE_EXIT=<code>    exits with that code
+//   PELM_FAKE_SIGNAL=<n>     ends itself with that signal (a crash)
+//   PELM_FAKE_HANG=1         never ends: forks a child that never ends either, writes both
+//                            process ids to "fake-record/hang-pids.txt" and sleeps
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,7 +23,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -119,5 +126,21 @@ int main(int argc, char* argv[]) {
     } else {
         print(mode);
     }
-    return 0;
+    fflush(stdout);
+    if (const QByteArray sig = qgetenv("PELM_FAKE_SIGNAL"); !sig.isEmpty()) {
+        ::signal(sig.toInt(), SIG_DFL);
+        ::raise(sig.toInt());
+    }
+    if (qEnvironmentVariableIsSet("PELM_FAKE_HANG")) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (;;)
+                ::pause();
+        }
+        writeFile(QStringLiteral("fake-record/hang-pids.txt"),
+                  QByteArray::number(::getpid()) + '\n' + QByteArray::number(child) + '\n');
+        for (;;)
+            ::pause();
+    }
+    return qEnvironmentVariableIntValue("PELM_FAKE_EXIT");
 }

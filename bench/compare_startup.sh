@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Start-up to the shown main window beside a bare Qt window of the same size (and the same
+# window with one line of text: the font system's set-up, which any window with text pays).
+# Every program runs on its own Xvfb display until its first window has been exposed and
+# painted; the firstshow plugin (QT_QPA_GENERIC_PLUGINS) then ends it, so the client itself
+# carries no hook. The client runs in a demo program folder, as scripts/run assembles it.
+# Figures: wall time min / median, CPU (user+sys) and peak RSS of the fastest run, and with
+# valgrind the instructions executed (steady where the machine is shared and times are not).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin="${PELM_BENCH_BIN:-build-bench/bench}"
+client="${PELM_BENCH_CLIENT:-$bin/../src/pelmclient}"
+runs="${PELM_BENCH_RUNS:-9}"
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "Xvfb is not installed (apt-get install xvfb): start-up not measured."
+    exit 0
+fi
+dir=$(mktemp -d)
+xvfb=""
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$dir"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$dir/display")"
+export QT_PLUGIN_PATH="$PWD/$bin/plugins" QT_QPA_GENERIC_PLUGINS=firstshow
+export XDG_RUNTIME_DIR="$dir/runtime" # the client's single-instance lock stays private
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+demo="$dir/demo"
+mkdir -p "$demo/System" "$demo/Doc" "$demo/pool" "$demo/pooltor"
+cp "$client" "$demo/pelmclient"
+cp data/System/* "$demo/System/"
+cp data/Doc/pelm.html "$demo/Doc/"
+cp data/pelm.cfg "$demo/"
+
+names=("bare window" "bare window with text" "pelmclient")
+commands=("$bin/barewindow" "$bin/barewindow --text" "$demo/pelmclient")
+declare -A walls best cpu rss
+for _ in $(seq "$runs"); do # interleaved, so that the load of the machine hits all alike
+    for i in "${!names[@]}"; do
+        s=$(date +%s%N)
+        # shellcheck disable=SC2086
+        /usr/bin/time -f '%U %S %M' -o "$dir/time" ${commands[$i]} >/dev/null 2>&1 || true
+        e=$(date +%s%N)
+        ms=$(((e - s) / 1000000))
+        walls[$i]="${walls[$i]:-} $ms"
+        read -r user sys kb < <(tail -n 1 "$dir/time")
+        if ((ms < ${best[$i]:-999999})); then
+            best[$i]=$ms
+            cpu[$i]=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
+            rss[$i]=$kb
+        fi
+    done
+done
+echo "start-up to the first shown window (min / median of $runs runs):"
+for i in "${!names[@]}"; do
+    median=$(printf '%s\n' ${walls[$i]} | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    printf '  %-22s %5d / %5d ms   cpu %4d ms   rss %6.1f MB\n' "${names[$i]}" "${best[$i]}" \
+        "$median" "${cpu[$i]}" "$(awk -v k="${rss[$i]}" 'BEGIN { print k / 1024 }')"
+done
+if command -v valgrind >/dev/null 2>&1; then
+    echo "instructions to the first shown window (callgrind, one run each):"
+    for i in "${!names[@]}"; do
+        # shellcheck disable=SC2086
+        valgrind --tool=callgrind --callgrind-out-file="$dir/cg.%p" ${commands[$i]} \
+            >/dev/null 2>"$dir/cg.log" || true
+        # A process forked at start reports too, with a part of the count: take the program's.
+        ir=$(grep -o 'Collected : [0-9]*' "$dir/cg.log" | awk '{ print $3 }' | sort -n | tail -n 1)
+        printf '  %-22s %12s\n' "${names[$i]}" "$ir"
+    done
+fi

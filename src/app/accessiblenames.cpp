@@ -1,0 +1,71 @@
+#include "app/accessiblenames.h"
+
+#include "app/tform1.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+
+#include <utility>
+
+void nameMainWindowControls(TForm1& f) {
+    // Glyph captions ("R", "W", "?", a folder picture) and design names say nothing to a
+    // listener; these names do. Controls whose caption is their meaning and changes with the
+    // state (the chosen relay on RelayPanel1, the warning text) are announced by that caption.
+    // A hint is read out as the description: the toolkit takes the tool tip for it.
+    const std::pair<QWidget*, const char*> names[] = {
+        {f.Panel20, "Tool bar"},
+        {f.AddQuotePrefix1, "Add quote prefix"},
+        {f.Sent1, "Sent messages"},
+        {f.Clear1, "Clear message"},
+        {f.NewsBasicHerders1, "News headers"},
+        {f.MailBasicHerders1, "Mail headers"},
+        {f.HeaderGroups1, "Header template list"},
+        {f.HeaderGroupsPanel1, "Header templates"},
+        {f.Image3, "Open header template list"},
+        {f.UseTOR1, "Use Tor"},
+        {f.UseTorLbl1, "Use Tor"},
+        {f.PortLabel1, "Tor port"},
+        {f.TorPort1, "Tor SOCKS port"},
+        {f.OutfileSendTo1, "Send to outfile only"},
+        {f.OutfileLbl1, "Send to outfile only"},
+        {f.ColPanel1, "Caret column"},
+        {f.FloatSpinEdit1, "Margin column"},
+        {f.MarginOnOff1, "Wrap at margin"},
+        {f.MarginOnOffLbl1, "Wrap at margin"},
+        {f.Help1, "Help"},
+        {f.ReplaceEdit1, "Edit re-format pairs"},
+        {f.WordCheck1, "Edit flagged words"},
+        {f.SaveMsgs1, "Save sent messages"},
+        {f.Margin1, "Word wrap"},
+        {f.TorParametersBtn1, "Tor port"},
+        {f.Memo1, "Message"},
+        {f.Panel1, "Margin wrap"},
+        {f.RelayCB1, "Relay list"},
+        {f.RelayPanel2, "Open relay list"},
+        {f.Image2, "Open relay list"},
+        {f.Build1, "Build number"},
+        {f.Send1, "Send"},
+        {f.Close1, "Close"},
+        {f.SaveCaption1, "Saved caption"},
+        {f.SocatIP1, "Tunnel address"},
+        {f.SocatPort1, "Tunnel port"},
+        {f.Config2, "Remailer documentation"},
+        {f.Config1, "Edit remailer configuration"},
+        {f.SendingPanel1, "Sending"},
+        {f.TorSendingPanel1, "Sending with Tor"},
+        {f.SelectRelay1, "Select a relay"},
+        {f.Label3, "The relay list is below"},
+        {f.WarningPanelL1, "Warning"},
+    };
+    for (const auto& [control, name] : names) {
+        if (control)
+            control->setAccessibleName(QString::fromUtf8(name));
+    }
+}

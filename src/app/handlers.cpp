@@ -1,0 +1,142 @@
+#include "app/tform1.h"
+
+#include "app/memolinecol.h"
+#include "app/messagetext.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/helpwindow.h"
+#include "dialogs/messagebox.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+// Small handlers of the main window: the caret's column read-out, word wrap, "Clear",
+// "Help", and the wiring of the composition tools.
+
+namespace {
+
+// The message area's click, key release, focus in and focus out, as the design's events.
+class MessageAreaEvents : public QObject {
+public:
+    explicit MessageAreaEvents(TForm1* form) : QObject(form), m_form(form) {
+        form->Memo1->installEventFilter(this);
+        form->Memo1->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QPlainTextEdit* memo = m_form->Memo1;
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            // The press has already moved the caret.
+            if (watched == memo->viewport() &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_form->Memo1Click();
+            break;
+        case QEvent::KeyRelease:
+            if (watched == memo)
+                m_form->Memo1KeyUp();
+            break;
+        case QEvent::FocusIn:
+            if (watched == memo)
+                m_form->Memo1Enter();
+            break;
+        case QEvent::FocusOut: {
+            // A popup menu or another window in front does not take the focus away from the
+            // message area within this window.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (watched == memo && reason != Qt::PopupFocusReason &&
+                reason != Qt::ActiveWindowFocusReason)
+                m_form->Memo1Exit();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TForm1* m_form;
+};
+
+} // namespace
+
+void TForm1::Memo1Click() {
+    const MemoLineCol at = GetMemoLineCol(Memo1);
+    CaretLine = at.line;
+    CaretCol = at.col;
+    ColPanel1->setText(QString::number(CaretCol + 1));
+}
+
+void TForm1::Memo1KeyUp() {
+    Memo1Click();
+}
+
+void TForm1::Memo1Enter() {
+    ColPanel1->show();
+}
+
+void TForm1::Memo1Exit() {
+    ColPanel1->hide();
+}
+
+void TForm1::Margin1Click() {
+    const bool wrap = !Margin1->isDownState();
+    Margin1->setDownState(wrap);
+    Memo1->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    moveCaretToEnd(Memo1);
+}
+
+void TForm1::Clear1Click() {
+    if (askMessageBox(QStringLiteral("OK"), QStringLiteral("Cancel"), 2,
+                      QStringLiteral("C*Clear window?")) != TMsgBxDlg1::ResultFirst)
+        return;
+    replaceMessageText(Memo1, QString());
+    ColPanel1->setText(QStringLiteral("1"));
+}
+
+void TForm1::Help1Click() {
+    Form5->show();
+    Form5->raise();
+    Form5->activateWindow();
+}
+
+void TForm1::connectComposeHandlers() {
+    auto guarded = [this](void (TForm1::*handler)()) {
+        return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(MailBasicHerders1, &QPushButton::clicked, this,
+            guarded(&TForm1::MailBasicHerders1Click));
+    connect(NewsBasicHerders1, &QPushButton::clicked, this,
+            guarded(&TForm1::NewsBasicHerders1Click));
+    // A pick from the list, the same item again included; filling the list changes nothing.
+    connect(HeaderGroups1, &QComboBox::textActivated, this, guarded(&TForm1::HeaderGroups1Change));
+    // The arrow picture lets its clicks through to the banner it lies on.
+    connect(HeaderGroupsPanel1, &BannerPanel::clicked, this,
+            guarded(&TForm1::HeaderGroupsPanel1Click));
+    connect(ReFormatMenu1, &QAction::triggered, this, guarded(&TForm1::ReFormatMenu1Click));
+    connect(AddQuotePrefix1, &QPushButton::clicked, this, guarded(&TForm1::AddQuotePrefix1Click));
+    connect(Margin1, &QPushButton::clicked, this, guarded(&TForm1::Margin1Click));
+    connect(Clear1, &QPushButton::clicked, this, guarded(&TForm1::Clear1Click));
+    connect(Help1, &QPushButton::clicked, this, guarded(&TForm1::Help1Click));
+    // Check marks of the attribution items are set by their handlers only.
+    const std::pair<QAction*, void (TForm1::*)()> items[] = {
+        {AddInArticleMenuItem2, &TForm1::AddInArticleMenuItem2Click},
+        {AddOnDateMenuItem2, &TForm1::AddOnDateMenuItem2Click},
+        {AddInArticleMenuItem1, &TForm1::AddInArticleMenuItem1Click},
+        {AddOnDateMenuItem1, &TForm1::AddOnDateMenuItem1Click}};
+    for (const auto& entry : items) {
+        QAction* item = entry.first;
+        void (TForm1::*handler)() = entry.second;
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            item->setChecked(!item->isChecked());
+            runGuarded(this, [this, handler] { (this->*handler)(); });
+        });
+    }
+    new MessageAreaEvents(this);
+}

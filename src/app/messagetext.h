@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+// Whole-text changes of the message area, shared by the composition tools.
+
+// Replaces the whole text as one undoable step: Ctrl+Z brings the old message back.
+void replaceMessageText(QPlainTextEdit* memo, const QString& text);
+
+// The same for lines, joined with line breaks (a last empty line leaves the caret room
+// below the text).
+void replaceMessageLines(QPlainTextEdit* memo, const QStringList& lines);
+
+// The text lines of the message area (its paragraphs, however word wrap shows them); the
+// index of a line is the number of its block.
+QStringList messageLines(const QPlainTextEdit* memo);
+
+// Puts the caret at the end of the text and shows it.
+void moveCaretToEnd(QPlainTextEdit* memo);

@@ -1,0 +1,175 @@
+#include "app/tform1.h"
+
+#include "core/configfile.h"
+#include "core/errors.h"
+#include "core/programfolder.h"
+#include "core/relay.h"
+#include "core/textfile.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/torportwindow.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/dropdownpopup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+// The relay list "System/Relays.txt", choosing a relay, and opening the Tor
+// port window.
+
+namespace {
+
+const QString kNoRelay = QStringLiteral("Relays");
+
+// Runs an action on a left click of a control that has no click signal of its
+// own, or on the given keys while the control has the focus.
+class ClickFilter : public QObject {
+public:
+    ClickFilter(QWidget* control, std::function<void()> action, QList<int> keys = {})
+        : QObject(control), m_action(std::move(action)), m_keys(std::move(keys)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && m_keys.isEmpty()) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const auto* control = static_cast<QWidget*>(watched);
+            if (mouse->button() == Qt::LeftButton &&
+                control->rect().contains(mouse->position().toPoint()))
+                m_action();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (m_keys.contains(key->key())) {
+                m_action();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+    QList<int> m_keys;
+};
+
+// The synthesised End key of the design: the caret of the focused edit goes to
+// the end of its line.
+void moveCaretToEnd(QWidget* focused) {
+    if (auto* edit = qobject_cast<QLineEdit*>(focused))
+        edit->end(false);
+    else if (auto* area = qobject_cast<QPlainTextEdit*>(focused))
+        area->moveCursor(QTextCursor::EndOfLine);
+    else if (auto* rich = qobject_cast<QTextEdit*>(focused))
+        rich->moveCursor(QTextCursor::EndOfLine);
+}
+
+
+} // namespace
+
+void TForm1::connectRelayHandlers() {
+    auto openList = [this] { runGuarded(this, [this] { RelayPanel1Click(); }); };
+    connect(RelayPanel1, &BannerPanel::clicked, this, openList);
+    connect(RelayPanel2, &BannerPanel::clicked, this, openList);
+    // The banner stands for the hidden list, also for the keyboard.
+    RelayPanel1->setFocusPolicy(Qt::TabFocus);
+    new ClickFilter(RelayPanel1, openList,
+                    {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_F4});
+    connect(RelayCB1, &QComboBox::activated, this,
+            [this] { runGuarded(this, [this] { RelayCB1Change(); }); });
+    new ClickFilter(TorPort1, [this] { runGuarded(this, [this] { TorPort1Click(); }); });
+}
+
+bool TForm1::ValidateRelayList() {
+    const QStringList lines = core::readTextLines(core::systemPath(QStringLiteral("Relays.txt")));
+    if (core::firstMisconfiguredRelayLine(lines) < 0)
+        return true;
+    askMessageBox(QStringLiteral("Exit"), QStringLiteral("No"), 1,
+                  QStringLiteral("C*Misconfigured line in Relays.txt file!  Fix and restart."));
+    return false;
+}
+
+void TForm1::LoadRelayList() {
+    const QStringList lines = core::readTextLines(core::systemPath(QStringLiteral("Relays.txt")));
+    // Filling the list moves its text to the first item: the chosen relay is
+    // kept.
+    const QString chosen = RelayCB1->currentText();
+    RelayCB1->clear();
+    RelayCB1->addItems(lines);
+    RelayCB1->setEditText(chosen);
+    if (chosen.isEmpty() || RelayPanel1->text().isEmpty())
+        ClearRelayChoice();
+}
+
+bool TForm1::PrepareRelayList() {
+    bool valid = true;
+    runGuarded(this, [this, &valid] {
+        valid = ValidateRelayList();
+        if (valid)
+            LoadRelayList();
+    });
+    return valid;
+}
+
+void TForm1::ClearRelayChoice() {
+    RelayCB1->setEditText(QString());
+    RelayPanel1->setText(kNoRelay);
+    SelectRelay1->show();
+}
+
+void TForm1::RelayPanel1Click() {
+    showDropDownUnder(RelayCB1, RelayPanel1);
+}
+
+void TForm1::RelayCB1Change(bool startupRun) {
+    moveCaretToEnd(QApplication::focusWidget());
+    QCoreApplication::processEvents();
+    RelayPanel1->setText(RelayCB1->currentText());
+    SelectRelay1->hide();
+
+    // A tunnel is started for every choice. When Tor mode is (or is about to be)
+    // off, a tunnel that cannot start must not keep the relay's own keys from
+    // being written: its failure is reported after them.
+    const bool tunnelInUse = startupRun && UseTOR1->isChecked();
+    std::optional<core::Failure> tunnelFailure;
+    try {
+        StartTorTunnel();
+    } catch (const core::Failure& failure) {
+        if (tunnelInUse)
+            throw;
+        tunnelFailure = failure;
+    }
+
+    if (!startupRun && UseTOR1->isChecked()) {
+        // Unticked as a click would: the Tor-off branch writes the direct keys, and
+        // a failure there stops this handler before the warning.
+        {
+            const QSignalBlocker detached(UseTOR1);
+            UseTOR1->setChecked(false);
+        }
+        UseTOR1Click();
+        ShowWarning(QStringLiteral("           Tor switched off!"));
+    }
+
+    SetConfigLines(core::relayKeyLines(RelayCB1->currentText()));
+    Memo1->setFocus();
+    if (tunnelFailure)
+        throw *tunnelFailure;
+}
+
+void TForm1::TorPort1Click() {
+    Memo1->setFocus();
+    Form6->show();
+    Form6->raise();
+    Form6->activateWindow();
+}

@@ -1,0 +1,84 @@
+#include "app/tform1.h"
+
+#include "app/memolinecol.h"
+#include "app/messagetext.h"
+#include "core/programfolder.h"
+#include "core/quoting.h"
+#include "core/reply.h"
+#include "core/textfile.h"
+#include "core/textlines.h"
+#include "dialogs/messagebox.h"
+#include "widgets/styledbutton.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+// Reply tools of the message area: "Re: Format", the quote button and the attribution items.
+
+namespace {
+
+// At most one item of a pair is ticked; clicking a ticked item leaves both unticked.
+void toggleInPair(QAction* clicked, QAction* partner) {
+    if (clicked->isChecked()) {
+        clicked->setChecked(false);
+        return;
+    }
+    clicked->setChecked(true);
+    partner->setChecked(false);
+}
+
+} // namespace
+
+void TForm1::ReFormatMenu1Click() {
+    if (core::trimmed(Memo1->toPlainText()).isEmpty()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
+                      QString::fromUtf16(core::kReplyNeedsTemplate));
+        return;
+    }
+    // Reading the clipboard cannot fail here, so it is read at once, without waiting.
+    const QString copied = QGuiApplication::clipboard()->text();
+    if (!copied.isEmpty()) {
+        Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+        Memo4 = core::readTextLines(core::systemPath(QString::fromUtf16(core::kConversionFile)));
+        replaceMessageLines(Memo1, core::replyLines(messageLines(Memo1), copied, Memo4));
+    }
+    moveCaretToEnd(Memo1);
+    if (Margin1->isDownState())
+        Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+void TForm1::AddQuotePrefix1Click() {
+    if (CaretLine == -1)
+        return;
+    // With word wrap on, CaretLine counts display lines; quoting starts at the start of the
+    // text line that holds it, never in the middle of a line.
+    const int first = memoTextLineOfDisplayLine(Memo1, CaretLine);
+    if (first >= 0) {
+        QTextCursor cursor(Memo1->document()->findBlockByNumber(first));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        const QStringList lines = cursor.selectedText().split(QChar::ParagraphSeparator);
+        cursor.beginEditBlock();
+        cursor.insertText(core::quoteLines(lines).join(u'\n'));
+        cursor.endEditBlock();
+    }
+    CaretLine = -1;
+}
+
+void TForm1::AddInArticleMenuItem2Click() {
+    toggleInPair(AddInArticleMenuItem2, AddOnDateMenuItem2);
+}
+
+void TForm1::AddOnDateMenuItem2Click() {
+    toggleInPair(AddOnDateMenuItem2, AddInArticleMenuItem2);
+}
+
+void TForm1::AddInArticleMenuItem1Click() {
+    toggleInPair(AddInArticleMenuItem1, AddOnDateMenuItem1);
+}
+
+void TForm1::AddOnDateMenuItem1Click() {
+    toggleInPair(AddOnDateMenuItem1, AddInArticleMenuItem1);
+}

@@ -1,0 +1,35 @@
+#include "app/tform1.h"
+
+#include "dialogs/errorreport.h"
+#include "settings/inipropstorage.h"
+
+// The main window's persisted settings.
+
+namespace {
+
+// The controls of the main window whose properties persist between runs. Three entries
+// name controls the window does not have; they are skipped.
+const QString kForm1Properties = QStringLiteral(
+    "AddInArticleMenuItem1.Checked;AddInArticleMenuItem2.Checked;AddOnDateMenuItem1.Checked;"
+    "AddOnDateMenuItem2.Checked;Build1.Text;FloatSpinEdit1.Value;FromAddressEB1.Text;"
+    "MarginOnOff1.Checked;MarginOnOffLbl1.Caption;OutfileLbl1.Color;OutfileLbl1.Font;"
+    "OutfileLbl1.Visible;OutfileSendTo1.Visible;OutfileShowCBx1.Checked;RecipientAddressEB1.Text;"
+    "RelayCB1.Text;RelayPanel1.Caption;SaveMsgs1.Down;SendDummyMsgs1.Checked;SocatIP1.Text;"
+    "TorExecutableEB1.Text;TorPort1.Text;UseTOR1.Checked;UseTorLbl1.Color;UseTorLbl1.Font;"
+    "SaveCaption1.Text");
+
+} // namespace
+
+void TForm1::createSettingsStorage() {
+    IniPropStorage1 = new TIniPropStorage(this, kForm1Properties);
+    // Once more when the program ends, after the window has closed.
+    IniPropStorage1->setSaveAtProgramEnd(true);
+}
+
+void TForm1::RestoreSettings() {
+    runGuarded(this, [this] { IniPropStorage1->Restore(); });
+}
+
+void TForm1::SaveSettings() {
+    IniPropStorage1->SaveReportingFailure();
+}

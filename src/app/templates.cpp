@@ -1,0 +1,95 @@
+#include "app/tform1.h"
+
+#include "app/messagetext.h"
+#include "core/programfolder.h"
+#include "core/templates.h"
+#include "core/textfile.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextBlock>
+
+// Header templates: "Mail", "News" and the "Templetes" list of named groups.
+
+namespace {
+
+QString groupFile() {
+    return core::systemPath(QString::fromUtf16(core::kGroupTemplateFile));
+}
+
+} // namespace
+
+void TForm1::GoToEmptyHeader() {
+    Memo1->setFocus(Qt::OtherFocusReason);
+    const qsizetype target = core::firstEmptyHeaderLine(messageLines(Memo1));
+    if (target < 0)
+        return;
+    // The target line is a bare header name, so the end of its block is the end of the line
+    // that the End key would reach.
+    QTextCursor cursor(Memo1->document()->findBlockByNumber(int(target)));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    Memo1->setTextCursor(cursor);
+}
+
+void TForm1::MailBasicHerders1Click() {
+    const QStringList lines =
+        core::readTextLines(core::systemPath(QString::fromUtf16(core::kMailTemplateFile)));
+    replaceMessageLines(Memo1, lines);
+    GoToEmptyHeader();
+}
+
+void TForm1::NewsBasicHerders1Click() {
+    const QStringList lines =
+        core::readTextLines(core::systemPath(QString::fromUtf16(core::kNewsTemplateFile)));
+    replaceMessageLines(Memo1, lines);
+    GoToEmptyHeader();
+}
+
+void TForm1::HeaderGroups1Change() {
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Margin1->setDownState(false);
+    Margin1->repaint();
+
+    Memo2.clear();
+    Memo2 = core::readTextLines(groupFile());
+    const qsizetype bodyStart = core::groupBodyStart(Memo2, HeaderGroups1->currentText());
+    if (bodyStart < 0)
+        return;
+    QStringList lines = core::groupBody(Memo2, bodyStart);
+    lines.append(QString());
+    replaceMessageLines(Memo1, lines);
+    Memo2.clear();
+    GoToEmptyHeader();
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::LoadHeaderGroupNames() {
+    const QStringList names = core::headerGroupNames(core::readTextLines(groupFile()));
+    HeaderGroups1->clear();
+    HeaderGroups1->addItems(names);
+    HeaderGroups1->setCurrentIndex(-1);
+    headerGroupsLoaded = true;
+}
+
+void TForm1::HeaderGroupsPanel1Click() {
+    // Until start-up fills the list at the first activation, the first opening fills it.
+    if (!headerGroupsLoaded)
+        LoadHeaderGroupNames();
+    HeaderGroups1->showPopup();
+    QWidget* popup = HeaderGroups1->view()->window();
+    if (!popup || popup == window() || !popup->isVisible())
+        return;
+    // The banner covers the list's own box, so the list opens under the banner, or above
+    // it when the screen has no room below.
+    QPoint at = HeaderGroupsPanel1->mapToGlobal(QPoint(0, HeaderGroupsPanel1->height()));
+    if (const QScreen* screen = HeaderGroupsPanel1->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() + popup->height() > room.bottom() + 1)
+            at.setY(HeaderGroupsPanel1->mapToGlobal(QPoint(0, 0)).y() - popup->height());
+    }
+    popup->move(at);
+}

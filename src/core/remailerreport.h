@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
+// The remailer's standard output turned into the report shown in the message area, piece by
+// piece as it arrives, and judged on the way: nothing holds the whole output at once.
+namespace core {
+
+// Output shown at most; a remailer that floods its output cannot exhaust memory. What comes
+// after it is still read and judged, then dropped.
+inline constexpr qsizetype kOutputCap = 64 * 1024 * 1024;
+
+class RemailerReport {
+public:
+    explicit RemailerReport(qsizetype cap = kOutputCap);
+
+    // Takes the next piece of output and returns the text it adds to the report: UTF-8
+    // decoded (odd bytes become replacement characters), every line end made "\n". A CR at
+    // the very end is held back until it is known whether an LF follows.
+    QString take(QByteArrayView piece);
+
+    // After the last piece: the rest of the report. A report that is not empty ends with a
+    // line break; when output was dropped, a line saying so follows.
+    QString finish();
+
+    // "error" or "failed" (any letter case) occurred anywhere in the output, the dropped part
+    // and words split between pieces included.
+    bool failed() const { return m_failed; }
+    bool truncated() const { return m_truncated; }
+
+private:
+    QString normalized(const QString& text);
+
+    qsizetype m_cap;
+    qsizetype m_shownBytes = 0;
+    bool m_failed = false;
+    bool m_truncated = false;
+    bool m_droppedFailed = false;
+    bool m_heldCr = false;
+    QChar m_lastChar;  // the last character handed out, to end the report with a line break
+    QByteArray m_tail; // the last bytes judged, so that a word cut between pieces is seen
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+};
+
+} // namespace core

@@ -1,0 +1,220 @@
+#include "dialogs/editorwindow.h"
+
+#include "app/tform1.h"
+#include "core/editorfiles.h"
+#include "core/programfolder.h"
+#include "core/textfile.h"
+#include "core/textlines.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
+#include "widgets/styledbutton.h"
+#include "widgets/windowplacement.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+// The data-file editor: loads one file whole, writes it back whole by its caption.
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+const QColor kFace(0xE7, 0xDF, 0xAD);
+
+QString fileNameForCaption(const QString& caption) {
+    if (const auto file = core::editorFileForCaption(caption))
+        return QFileInfo(file->relativePath).fileName();
+    return caption;
+}
+
+} // namespace
+
+bool askBeforeLosing(const QString& text) {
+    QPointer<QWidget> asking = QApplication::activeWindow();
+    if (MsgBxDlg1) {
+        // "Yes" cannot be undone, so the box opens with the safe answer focused.
+        QTimer::singleShot(0, MsgBxDlg1, [] {
+            if (MsgBxDlg1->isVisible())
+                MsgBxDlg1->CentralMsgBxButtonCancel->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    const int result = askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2, text);
+    if (asking && asking->isVisible()) {
+        asking->raise();
+        asking->activateWindow();
+    }
+    return result == TMsgBxDlg1::ResultFirst;
+}
+
+QStringList editorTextLines(const QPlainTextEdit* editor) {
+    // The raw text keeps non-breaking spaces; only the block separators become breaks.
+    QString text = editor->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return core::splitLines(text);
+}
+
+TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form3"));
+    // A title bar without buttons: the window closes through "Save" and "Cancel".
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(601, 601);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, kFace);
+    setPalette(face);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(5, 5, 591, 559);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(15);
+    font.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(font);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Not a tab stop; Tab inside it moves on to the buttons (data files hold no tabs).
+    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setTabChangesFocus(true);
+
+    Close1 = new StyledButton(QStringLiteral("Save"), this);
+    Close1->setObjectName(QStringLiteral("Close1"));
+    Close1->setGeometry(441, 571, 75, 24);
+    Cancel1 = new StyledButton(QStringLiteral("Cancel"), this);
+    Cancel1->setObjectName(QStringLiteral("Cancel1"));
+    Cancel1->setGeometry(521, 571, 75, 24);
+    setTabOrder(Close1, Cancel1);
+
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
+    connect(Close1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Close1Click(); }); });
+    connect(Cancel1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Cancel1Click(); }); });
+}
+
+void TForm3::OpenFile(const QString& path, const QString& caption) {
+    // Taken before reading: a change during the read can only cause a question, never a
+    // silent overwrite.
+    const QByteArray fingerprint = core::fileFingerprint(path);
+    const QStringList lines = core::readTextLines(path);
+    // Every line followed by a break, so that saving gives back the same lines.
+    Memo1->setPlainText(lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+    m_loadedFingerprint = fingerprint;
+    setWindowTitle(caption);
+    EditorModified = false;
+    show();
+    raise();
+    activateWindow();
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm3::FormActivate() {
+    // The text is what the user came for: typing goes there unless a button holds the focus.
+    if (!focusWidget())
+        Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm3::Memo1Change() {
+    EditorModified = true;
+}
+
+bool TForm3::HasUnsavedChanges() const {
+    return isVisible() && EditorModified;
+}
+
+QStringList TForm3::Lines() const {
+    return editorTextLines(Memo1);
+}
+
+void TForm3::Close1Click() {
+    const QString caption = windowTitle();
+    if (const auto file = core::editorFileForCaption(caption)) {
+        const QString path = core::programPath(file->relativePath);
+        if (caption == core::kRelaysCaption) {
+            // An unchanged relay list is not written, and the relay choice stays.
+            if (EditorModified) {
+                if (!ConfirmWriteOver(path))
+                    return;
+                Form1->SaveRelayList(Lines());
+            }
+        } else {
+            if (!ConfirmWriteOver(path))
+                return;
+            core::writeTextLines(path, Lines());
+            if (caption == core::kConfigCaption && Form1) {
+                Form1->Config1->setDown(false);
+                Form1->Config1->update();
+            }
+        }
+    }
+    CloseEditor();
+}
+
+void TForm3::Cancel1Click() {
+    CloseEditor();
+}
+
+// True when the file is as the editor loaded it, or the user agrees to write over the
+// change made since (for example a relay choice that rewrote "pelm.cfg").
+bool TForm3::ConfirmWriteOver(const QString& path) {
+    if (core::fileFingerprint(path) == m_loadedFingerprint)
+        return true;
+    return askBeforeLosing(
+        QStringLiteral("C*%1 has changed on disk since it was opened.  Overwrite it?")
+            .arg(QFileInfo(path).fileName()));
+}
+
+void TForm3::CloseEditor() {
+    Memo1->clear();
+    Memo1->repaint();
+    EditorModified = false;
+    m_loadedFingerprint.clear();
+    hide();
+    // The focus goes back to the window the editor came from.
+    if (Form1 && Form1->isVisible())
+        Form1->activateWindow();
+}
+
+bool TForm3::ConfirmDiscard() {
+    if (!HasUnsavedChanges())
+        return true;
+    return askBeforeLosing(
+        QStringLiteral("C*Discard the changes to %1?").arg(fileNameForCaption(windowTitle())));
+}
+
+void TForm3::reject() {
+    runGuarded(this, [this] {
+        if (ConfirmDiscard())
+            Cancel1Click();
+    });
+}
+
+void TForm3::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen(this);
+    }
+}
+
+bool TForm3::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return handled;
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    // A close request from the window system (the title bar has no buttons): as Escape.
+    event->ignore();
+    if (isVisible())
+        reject();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QTabBar;
+class StyledButton;
+
+// The help window: a simple and a detailed picture of the main window, and the help text.
+// Not modal; it keeps its selected tab between showings.
+class TForm5 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+
+    void TabControl1Change();
+    void Close1Click();
+
+    QTabBar* TabControl1 = nullptr;
+    QLabel* Image3 = nullptr; // "Simple"
+    QLabel* Image2 = nullptr; // "Graphic"
+    QPlainTextEdit* Memo3 = nullptr;
+    StyledButton* Close1 = nullptr;
+
+    // The help text as designed (the text area may be typed into; nothing is kept).
+    static QString helpText();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Made from the main window at the first showing, so that they match it.
+    void makePictures();
+    bool m_pictured = false;
+    bool m_centred = false;
+};
+
+extern TForm5* Form5;

@@ -1,0 +1,75 @@
+#include "dialogs/replacementwindow.h"
+
+#include "app/tform1.h"
+#include "core/editorfiles.h"
+#include "core/textfile.h"
+#include "dialogs/editorwindow.h"
+#include "dialogs/errorreport.h"
+#include "widgets/styledbutton.h"
+#include "widgets/windowplacement.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Replace Edit Strings"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(521, 412);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor(0xE7, 0xDF, 0xAD));
+    setPalette(face);
+
+    F2Memo1 = new QPlainTextEdit(this);
+    F2Memo1->setObjectName(QStringLiteral("F2Memo1"));
+    F2Memo1->setGeometry(5, 5, 511, 370);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(15);
+    font.setStyleHint(QFont::TypeWriter);
+    F2Memo1->setFont(font);
+    F2Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    F2Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    F2Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    F2Memo1->setTabChangesFocus(true);
+
+    Close1 = new StyledButton(QStringLiteral("Close"), this);
+    Close1->setObjectName(QStringLiteral("Close1"));
+    Close1->setGeometry(441, 382, 75, 24);
+    connect(Close1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Close1Click(); }); });
+}
+
+void TForm2::FormShow() {
+    const QStringList lines = core::readTextLines(core::replacementPairsPath());
+    F2Memo1->setPlainText(lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+}
+
+void TForm2::Close1Click() {
+    core::writeTextLines(core::replacementPairsPath(), editorTextLines(F2Memo1));
+    hide();
+    if (Form1 && Form1->isVisible())
+        Form1->activateWindow();
+}
+
+void TForm2::reject() {}
+
+void TForm2::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred) {
+        m_centred = true;
+        centreOnScreen(this);
+    }
+    F2Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    // A close request from the window system saves, as "Close" does; a failed save keeps
+    // the window open with its text.
+    event->ignore();
+    if (isVisible())
+        runGuarded(this, [this] { Close1Click(); });
+}

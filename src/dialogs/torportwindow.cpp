@@ -1,0 +1,150 @@
+#include "dialogs/torportwindow.h"
+
+#include "app/tform1.h"
+#include "core/textlines.h"
+#include "core/tunnel.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
+#include "settings/inipropstorage.h"
+#include "widgets/styledbutton.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+// The Tor port window.
+
+TForm6* Form6 = nullptr;
+
+namespace {
+
+const QColor kWindow(0xE7, 0xDF, 0xAD);
+const QColor kNavy(0x00, 0x00, 0x80);
+
+QFont boldVerdana() {
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    colours.setColor(QPalette::Text, colour);
+    widget->setPalette(colours);
+}
+
+} // namespace
+
+TForm6::TForm6(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form6"));
+    setWindowTitle(QStringLiteral("Change Tor port number"));
+    // A tool window with a title bar but no buttons on it.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(183, 76);
+    setModal(false);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kWindow);
+    setPalette(colours);
+    setFont(boldVerdana());
+
+    UseTorLbl1 = new QLabel(QStringLiteral("TOR port:"), this);
+    UseTorLbl1->setObjectName(QStringLiteral("UseTorLbl1"));
+    setTextColour(UseTorLbl1, kNavy);
+    UseTorLbl1->move(42, 16);
+    UseTorLbl1->adjustSize();
+
+    TorPort1 = new QLineEdit(QStringLiteral("9050"), this);
+    TorPort1->setObjectName(QStringLiteral("TorPort1"));
+    TorPort1->setGeometry(99, 15, 41, 18);
+    TorPort1->setAlignment(Qt::AlignCenter);
+    TorPort1->setMaxLength(5);
+    TorPort1->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), TorPort1));
+    setTextColour(TorPort1, kNavy);
+    TorPort1->setFocusPolicy(Qt::ClickFocus); // not in the tab order
+
+    Change1 = new StyledButton(QStringLiteral("Change"), this);
+    Change1->setObjectName(QStringLiteral("Change1"));
+    Change1->setGeometry(26, 48, 64, 24);
+    Change1->setDefault(true); // Enter in the port box changes it
+    Cancel1 = new StyledButton(QStringLiteral("Cancel"), this);
+    Cancel1->setObjectName(QStringLiteral("Cancel1"));
+    Cancel1->setGeometry(93, 48, 64, 24);
+    Cancel1->setAutoDefault(false);
+
+    connect(Change1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Change1Click(); }); });
+    connect(Cancel1, &QPushButton::clicked, this,
+            [this] { runGuarded(this, [this] { Cancel1Click(); }); });
+
+    IniPropStorage1 = new TIniPropStorage(this, QStringLiteral("TorPort1.Text"));
+    // Saved also when the program ends, whether or not the window was ever shown.
+    IniPropStorage1->setSaveAtProgramEnd(true);
+    FormCreate();
+    {
+        // The automatic restore after creation finds everything in place; a file that
+        // cannot be read was reported just now.
+        const SilencedFailures quiet;
+        runGuarded(this, [this] { IniPropStorage1->Restore(); });
+    }
+}
+
+void TForm6::FormCreate() {
+    runGuarded(this, [this] { IniPropStorage1->Restore(); });
+}
+
+// Left and top as the design computes them from the main window; done whenever
+// the window is shown, since the main window gets its own place only when it is
+// first shown.
+void TForm6::placeOverMainWindow() {
+    if (!Form1)
+        return;
+    const QRect main = Form1->frameGeometry();
+    const int frameWidth = main.width() - Form1->width();
+    const int ownWidth = width() + frameWidth;
+    move(main.left() + main.width() / 2 - ownWidth / 2 + 23, main.top() + 39);
+}
+
+void TForm6::showEvent(QShowEvent* event) {
+    if (!event->spontaneous())
+        placeOverMainWindow();
+    QDialog::showEvent(event);
+    // The port is what the user came to change.
+    TorPort1->setFocus(Qt::OtherFocusReason);
+    TorPort1->selectAll();
+}
+
+void TForm6::Change1Click() {
+    if (!core::isTunnelPort(core::trimmed(TorPort1->text()))) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
+                      QStringLiteral("C*The Tor port must be a number from 1 to 65535."));
+        TorPort1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Form1->TorPort1->setText(core::trimmed(TorPort1->text()));
+    // The tunnel goes through the port only from the next relay choice on.
+    Form1->ClearRelayChoice();
+    close();
+}
+
+void TForm6::Cancel1Click() {
+    TorPort1->setText(Form1->TorPort1->text());
+    close();
+}
+
+void TForm6::FormCloseQuery() {
+    IniPropStorage1->SaveReportingFailure();
+}
+
+void TForm6::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+}
+
+void TForm6::reject() {
+    runGuarded(this, [this] { Cancel1Click(); });
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class StyledButton;
+class TIniPropStorage;
+
+// The Tor port window: a small tool window, opened without blocking from the
+// main window's Tor port box, where the SOCKS port of the Tor client is
+// changed. It exists for the whole run and keeps its own port text in its own
+// settings section.
+class TForm6 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm6(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void Change1Click();
+    void Cancel1Click();
+    void FormCloseQuery();
+
+    QLabel* UseTorLbl1 = nullptr;
+    QLineEdit* TorPort1 = nullptr;
+    StyledButton* Change1 = nullptr;
+    StyledButton* Cancel1 = nullptr;
+    TIniPropStorage* IniPropStorage1 = nullptr;
+
+    // Escape works as "Cancel".
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void placeOverMainWindow();
+};
+
+extern TForm6* Form6;

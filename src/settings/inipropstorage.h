@@ -1,0 +1,56 @@
+#pragma once
+
+#include "settings/propertyaccess.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+// A window's persisted settings: a fixed list of its components' properties ("Component.
+// Property" entries joined by ";"), kept in the window's own section of the settings file
+// beside the executable. Restore and Save rebuild the working list each time, so controls
+// named in the list that the window does not have are skipped silently and their keys in
+// the file are neither read nor removed.
+class TIniPropStorage : public QObject {
+    Q_OBJECT
+public:
+    TIniPropStorage(QWidget* window, const QString& properties);
+
+    // The settings file: the executable's file name with its suffix replaced by ".ini", in
+    // the program folder.
+    static QString IniFileName();
+    // "TApplication." and the window's name: every window belongs to the application.
+    QString IniSection() const;
+
+    // Reads every listed property that has a key and assigns it as a program assignment
+    // does. A missing file, section or key leaves the control as it is. Failures inside the
+    // handlers that an assignment runs are dropped silently and restoring goes on.
+    // Throws core::Failure when the file exists but cannot be read.
+    void Restore();
+
+    // Writes every listed property; the file is written (atomically) only when a value
+    // changed. Throws core::Failure when the file cannot be read or written.
+    void Save();
+
+    // Save, with a failure shown in the standard error dialog, once: both windows share
+    // the file and save several times while the program closes, and closing must go on.
+    // Reported again only after a save has succeeded in between.
+    void SaveReportingFailure();
+
+    // Also saves when the program ends (the application's event loop quits), whether or
+    // not the window was ever shown.
+    void setSaveAtProgramEnd(bool enabled);
+
+private:
+    struct Entry {
+        QString key; // "Component_Property"; for a font the attribute names follow
+        settings::PropertyAccess access;
+    };
+    QList<Entry> workingList() const;
+
+    QWidget* m_window;
+    QString m_properties;
+    QMetaObject::Connection m_atEnd;
+};

@@ -1,0 +1,228 @@
+// The command line: --help and --version answer without a display and without touching a
+// file, --folder moves every path (the settings file keeps the executable's name), a folder
+// that cannot be used is refused with exit code 2 and nothing is created.
+
+#include "core/commandline.h"
+#include "core/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using core::CommandLine;
+using Action = core::CommandLine::Action;
+
+Q_DECLARE_METATYPE(core::CommandLine::Action)
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the built client from a copy in its own folder, with no display at all.
+Run runClient(const QString& folder, const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(folder + QStringLiteral("/pelmclient"), arguments);
+    Run run;
+    if (!process.waitForFinished(30000))
+        return run;
+    run.code = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void folderBecomesAbsolute();
+    void unreadableFolder();
+    void userFolder();
+    void settingsFileFollowsFolder();
+    void clientAnswersWithoutDisplay_data();
+    void clientAnswersWithoutDisplay();
+
+private:
+    QTemporaryDir m_dir; // holds "existing" and a plain file "file.txt"
+};
+
+void TestCommandLine::parse_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outputPart");
+
+    QDir(m_dir.path()).mkpath(QStringLiteral("existing"));
+    QFile file(m_dir.filePath(QStringLiteral("file.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString existing = m_dir.filePath(QStringLiteral("existing"));
+    const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    const QString plain = m_dir.filePath(QStringLiteral("file.txt"));
+
+    QTest::newRow("no option runs") << QStringList{"pelmclient"} << Action::Run << 0 << "";
+    QTest::newRow("no arguments at all") << QStringList{} << Action::Run << 0 << "";
+    QTest::newRow("--help") << QStringList{"pelmclient", "--help"} << Action::Help << 0
+                            << "Usage: pelmclient [options]";
+    QTest::newRow("-h lists --folder")
+        << QStringList{"/usr/bin/pelmclient", "-h"} << Action::Help << 0 << "--folder <DIR>";
+    QTest::newRow("--help hides toolkit options")
+        << QStringList{"pelmclient", "--help"} << Action::Help << 0 << "--user-folder";
+    QTest::newRow("--version") << QStringList{"pelmclient", "--version"} << Action::Version << 0
+                               << "pelmclient 0.4.05\n";
+    QTest::newRow("version under another name")
+        << QStringList{"/opt/x/myclient", "-v"} << Action::Version << 0 << "myclient 0.4.05\n";
+    QTest::newRow("help next to a mistake")
+        << QStringList{"pelmclient", "--bogus", "--help"} << Action::Help << 0 << "Usage:";
+    QTest::newRow("help with a missing folder")
+        << QStringList{"pelmclient", "--folder", missing, "--help"} << Action::Help << 0
+        << "Usage:";
+    QTest::newRow("toolkit options pass")
+        << QStringList{"pelmclient", "-platform", "offscreen", "-style=fusion", "-reverse"}
+        << Action::Run << 0 << "";
+    QTest::newRow("unknown option")
+        << QStringList{"pelmclient", "--bogus"} << Action::Error << 2 << "Unknown option 'bogus'.";
+    QTest::newRow("stray argument") << QStringList{"pelmclient", "message.txt"} << Action::Error
+                                    << 2 << "unexpected argument 'message.txt'";
+    QTest::newRow("--folder without value")
+        << QStringList{"pelmclient", "--folder"} << Action::Error << 2 << "Missing value";
+    QTest::newRow("--folder empty")
+        << QStringList{"pelmclient", "--folder="} << Action::Error << 2 << "needs a folder";
+    QTest::newRow("missing folder")
+        << QStringList{"pelmclient", "--folder", missing} << Action::Error << 2
+        << QStringLiteral("the program folder \"%1\" does not exist.").arg(missing);
+    QTest::newRow("a file, not a folder") << QStringList{"pelmclient", "--folder=" + plain}
+                                          << Action::Error << 2 << "file.txt\" is not a folder.";
+    QTest::newRow("two folders") << QStringList{"pelmclient", "--folder", existing, "--user-folder"}
+                                 << Action::Error << 2 << "one program folder only";
+    QTest::newRow("existing folder")
+        << QStringList{"pelmclient", "--folder", existing} << Action::Run << 0 << "";
+}
+
+void TestCommandLine::parse() {
+    QFETCH(QStringList, arguments);
+    QFETCH(Action, action);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outputPart);
+    const QStringList before =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const CommandLine result = core::parseCommandLine(arguments);
+    QCOMPARE(result.action, action);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.output.contains(outputPart), qPrintable(result.output));
+    if (action == Action::Help)
+        QVERIFY2(!result.output.contains(QLatin1String("platform")), "toolkit options shown");
+    if (action == Action::Error)
+        QVERIFY(result.output.endsWith(u'\n'));
+    // Parsing creates nothing, whatever it is given.
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestCommandLine::folderBecomesAbsolute() {
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    QDir().mkpath(QStringLiteral("remailer/sub"));
+    const CommandLine result =
+        core::parseCommandLine({QStringLiteral("pelmclient"), QStringLiteral("--folder"),
+                                QStringLiteral("./remailer/sub/..//")});
+    QVERIFY(QDir::setCurrent(saved));
+    QCOMPARE(result.action, Action::Run);
+    QCOMPARE(result.folder, QDir(m_dir.path()).absoluteFilePath(QStringLiteral("remailer")));
+    QVERIFY(!result.createFolder);
+}
+
+void TestCommandLine::unreadableFolder() {
+    if (::geteuid() == 0)
+        QSKIP("the administrator reads every folder");
+    const QString locked = m_dir.filePath(QStringLiteral("locked"));
+    QVERIFY(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const CommandLine result =
+        core::parseCommandLine({QStringLiteral("pelmclient"), QStringLiteral("--folder"), locked});
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(result.action, Action::Error);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.output.contains(QLatin1String("cannot be read")), qPrintable(result.output));
+}
+
+void TestCommandLine::userFolder() {
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    const CommandLine result =
+        core::parseCommandLine({QStringLiteral("pelmclient"), QStringLiteral("--user-folder")});
+    qputenv("XDG_DATA_HOME", saved);
+    QCOMPARE(result.action, Action::Run);
+    QCOMPARE(result.folder, m_dir.filePath(QStringLiteral("data/pelmclient")));
+    QVERIFY(result.createFolder);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("data")))); // created at start only
+}
+
+void TestCommandLine::settingsFileFollowsFolder() {
+    const QString executable = QCoreApplication::applicationDirPath();
+    QCOMPARE(core::settingsFilePath(), executable + QStringLiteral("/tst_commandline.ini"));
+    core::setProgramFolder(m_dir.path());
+    QCOMPARE(core::settingsFilePath(), m_dir.path() + QStringLiteral("/tst_commandline.ini"));
+    QCOMPARE(core::systemPath(QStringLiteral("Relays.txt")),
+             m_dir.path() + QStringLiteral("/System/Relays.txt"));
+    core::setProgramFolder(QString());
+}
+
+void TestCommandLine::clientAnswersWithoutDisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "pelmclient 0.4.05\n"
+                             << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "--folder <DIR>"
+                          << "";
+    QTest::newRow("missing folder")
+        << QStringList{"--folder", "nowhere"} << 2 << ""
+        << "pelmclient: the program folder \"nowhere\" does not exist.\n";
+    QTest::newRow("unknown option") << QStringList{"--send-now"} << 2 << ""
+                                    << "Try 'pelmclient --help' for more.";
+}
+
+void TestCommandLine::clientAnswersWithoutDisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QTemporaryDir folder;
+    const QString client = folder.filePath(QStringLiteral("pelmclient"));
+    QVERIFY(QFile::copy(QStringLiteral(PELM_CLIENT), client));
+    QFile::setPermissions(client, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    const Run run = runClient(folder.path(), arguments);
+    QCOMPARE(run.code, code);
+    QVERIFY2(run.out.contains(out), qPrintable(run.out));
+    QVERIFY2(run.err.contains(err), qPrintable(run.err));
+    if (out.isEmpty())
+        QCOMPARE(run.out, QString());
+    if (err.isEmpty())
+        QCOMPARE(run.err, QString());
+    // No file was touched: the folder holds the program alone.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("pelmclient")});
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,718 @@
+// The data-file editor windows on real windows in a temporary program folder: which file
+// each opener gives, save and cancel for every kind, the relay list's save, failures, and
+// the mended faults (a save after looking elsewhere, edits kept across activations, a
+// question before discarding, before writing over a changed file, and a named bad relay line).
+
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "dialogs/editorwindow.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
+#include "support/testsupport.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include "core/textlines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QUrl>
+
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QByteArray kMail = "From: \r\nTo: \r\nSubject: \r\n\r\n";
+const QByteArray kNews = "From: \r\nNewsgroups: \r\nSubject: \r\n";
+const QByteArray kGroups = "[one]\r\nTo: a@example.org\r\n\r\n[two]\r\nNewsgroups: x\r\n";
+const QByteArray kRelays = "mail.example.com:25\r\nsmtp.example.net:587\r\n";
+const QByteArray kConfig = "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                           "SMTPRelay=mail.example.com\r\nSMTPPort=25\r\n";
+const QByteArray kWords = "secret\r\nclassified\r\n";
+const QByteArray kPairs = "old=new\r\n";
+
+QWidget* control(const QString& name) {
+    const QHash<QString, QWidget*> controls{
+        {"MailBasicHerders1", Form1->MailBasicHerders1},
+        {"NewsBasicHerders1", Form1->NewsBasicHerders1},
+        {"HeaderGroupsPanel1", Form1->HeaderGroupsPanel1},
+        {"Image3", Form1->Image3},
+        {"RelayPanel1", Form1->RelayPanel1},
+        {"RelayPanel2", Form1->RelayPanel2},
+        {"Image2", Form1->Image2},
+        {"Config1", Form1->Config1},
+        {"WordCheck1", Form1->WordCheck1},
+        {"Send1", Form1->Send1},
+    };
+    return controls.value(name);
+}
+
+// A right-button press and release, as before opening the control's menu.
+void press(const QString& name) {
+    QWidget* widget = control(name);
+    QVERIFY2(widget, qPrintable(name));
+    QTest::mousePress(widget, Qt::RightButton);
+    QTest::mouseRelease(widget, Qt::RightButton);
+}
+
+// "press:<control>" then "Edit...", "click:<button>", "record:<control>" (the handler
+// itself) then "Edit...", or "none": "Edit..." with nothing pressed.
+void open(const QString& action) {
+    const QString name = action.section(u':', 1);
+    if (action.startsWith(QLatin1String("press:"))) {
+        press(name);
+        Form1->MenuItem1->trigger();
+    } else if (action.startsWith(QLatin1String("record:"))) {
+        Form1->MailBasicHerders1MouseDown(control(name));
+        Form1->MenuItem1->trigger();
+    } else if (action.startsWith(QLatin1String("click:"))) {
+        static_cast<QPushButton*>(control(name))->click();
+    } else {
+        Form1->MenuItem1->trigger();
+    }
+}
+
+void appendLine(QPlainTextEdit* editor, const QString& line) {
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line + u'\n');
+}
+
+// Types a line at the caret, ending it with the Return key.
+void typeLine(QWidget* editor, const QString& text) {
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+QStringList linesOf(const QByteArray& bytes) {
+    return core::splitLines(QString::fromUtf8(bytes));
+}
+
+// Makes a folder read-only for this process: by its permissions, and for root (whom those
+// do not stop) by checking files as an unprivileged user while it lives.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const QString& root, const QString& folder) : m_folder(folder) {
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(root, open);
+        QFile::setPermissions(folder, open & ~QFile::Permissions(QFile::WriteOwner));
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            setfsuid(65534);
+            m_unprivileged = true;
+        }
+#endif
+    }
+    ~ReadOnlyFolder() {
+#ifdef Q_OS_LINUX
+        if (m_unprivileged)
+            setfsuid(0);
+#endif
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool holds() const {
+        QFile probe(m_folder + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString m_folder;
+    bool m_unprivileged = false;
+};
+
+// Catches what the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+} // namespace
+
+class TestEditors : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void openers_data();
+    void openers();
+    void editFromSendFollowsLastPressedControl();
+    void saveAndCancel_data();
+    void saveAndCancel();
+    void keyboard_data();
+    void keyboard();
+    void relayListSave();
+    void unchangedRelayListWritesNothing();
+    void configSaveReleasesConfig1();
+    void loadFailures_data();
+    void loadFailures();
+    void readOnlyFolder_data();
+    void readOnlyFolder();
+    void saveAfterLookingElsewhere();
+    void replacementKeepsEditsUntilClose();
+    void openingAnotherFileAsksFirst_data();
+    void openingAnotherFileAsksFirst();
+    void escapeAsksBeforeDiscarding();
+    void staleSaveAsks_data();
+    void staleSaveAsks();
+    void misconfiguredRelayLineIsNamed_data();
+    void misconfiguredRelayLineIsNamed();
+    void config2OpensThePage();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+};
+
+void TestEditors::init() {
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write("System/MailHeaders.txt", kMail);
+    m_folder->write("System/NewsHeaders.txt", kNews);
+    m_folder->write("System/GroupHeaders.txt", kGroups);
+    m_folder->write("System/Relays.txt", kRelays);
+    m_folder->write("System/Warnings.txt", kWords);
+    m_folder->write("System/Replacement.txt", kPairs);
+    m_folder->write("pelm.cfg", kConfig);
+    m_answerer = std::make_unique<ModalAnswerer>();
+    createWindows();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestEditors::cleanup() {
+    destroyWindows();
+    m_answerer.reset();
+    m_folder.reset();
+}
+
+void TestEditors::openers_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file"); // empty: nothing opens
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Mail") << "press:MailBasicHerders1"
+                          << "System/MailHeaders.txt"
+                          << "Basic Mail Headers";
+    QTest::newRow("News") << "press:NewsBasicHerders1"
+                          << "System/NewsHeaders.txt"
+                          << "Basic News Headers";
+    QTest::newRow("template banner") << "press:HeaderGroupsPanel1"
+                                     << "System/GroupHeaders.txt"
+                                     << "Multi Group Headers";
+    QTest::newRow("template arrow") << "press:Image3"
+                                    << "System/GroupHeaders.txt"
+                                    << "Multi Group Headers";
+    QTest::newRow("relay banner") << "press:RelayPanel1"
+                                  << "System/Relays.txt"
+                                  << "Relays";
+    QTest::newRow("relay arrow") << "press:Image2"
+                                 << "System/Relays.txt"
+                                 << "Relays";
+    QTest::newRow("cfg") << "click:Config1"
+                         << "pelm.cfg"
+                         << "PELM Config File";
+    QTest::newRow("W") << "click:WordCheck1"
+                       << "System/Warnings.txt"
+                       << "Flagged Words";
+    QTest::newRow("panel under the relay arrow has no file") << "record:RelayPanel2"
+                                                             << ""
+                                                             << "";
+    QTest::newRow("nothing pressed since start") << "none"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("a press on Send is not recorded") << "press:Send1"
+                                                     << ""
+                                                     << "";
+}
+
+void TestEditors::openers() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    open(action);
+    QCOMPARE(m_answerer->seen, QStringList());
+    if (file.isEmpty()) {
+        QVERIFY(Form3->isHidden());
+        QCOMPARE(Form3->windowTitle(), QString());
+        return;
+    }
+    QVERIFY(Form3->isVisible());
+    QCOMPARE(Form3->windowTitle(), caption);
+    QCOMPARE(Form3->Lines(), linesOf(m_folder->read(file)));
+    QVERIFY(!Form3->EditorModified);
+    QVERIFY(!Form3->isModal());
+}
+
+void TestEditors::editFromSendFollowsLastPressedControl() {
+    press("RelayPanel1");
+    press("Send1");
+    Form1->MenuItem1->trigger();
+    QCOMPARE(Form3->windowTitle(), QStringLiteral("Relays"));
+    Form3->Cancel1->click();
+
+    press("MailBasicHerders1");
+    press("Send1");
+    Form1->MenuItem1->trigger();
+    QCOMPARE(Form3->windowTitle(), QStringLiteral("Basic Mail Headers"));
+
+    // "cfg" counts as a press too.
+    Form3->Cancel1->click();
+    Form1->Config1->click();
+    Form3->Cancel1->click();
+    Form1->MenuItem1->trigger();
+    QCOMPARE(Form3->windowTitle(), QStringLiteral("PELM Config File"));
+}
+
+void TestEditors::saveAndCancel_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("added"); // empty: no change
+    QTest::addColumn<bool>("save");
+
+    const QList<std::pair<QString, QString>> kinds{
+        {"press:MailBasicHerders1", "System/MailHeaders.txt"},
+        {"press:NewsBasicHerders1", "System/NewsHeaders.txt"},
+        {"press:HeaderGroupsPanel1", "System/GroupHeaders.txt"},
+        {"press:RelayPanel1", "System/Relays.txt"},
+        {"click:Config1", "pelm.cfg"},
+        {"click:WordCheck1", "System/Warnings.txt"},
+    };
+    for (const auto& [action, file] : kinds) {
+        const QByteArray name = file.section(u'/', -1).toUtf8();
+        // Typed as is, a non-breaking space included; a relay line that the next start takes.
+        const QString added = file.endsWith(QLatin1String("Relays.txt"))
+                                  ? QStringLiteral("added\u00A0ä.example:25")
+                                  : QStringLiteral("Added: \u00A0ä");
+        QTest::newRow(("save " + name).constData()) << action << file << added << true;
+        QTest::newRow(("cancel " + name).constData()) << action << file << added << false;
+    }
+    QTest::newRow("unchanged save gives back the same bytes") << "press:MailBasicHerders1"
+                                                              << "System/MailHeaders.txt"
+                                                              << "" << true;
+}
+
+void TestEditors::saveAndCancel() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    QFETCH(QString, added);
+    QFETCH(bool, save);
+    const QByteArray before = m_folder->read(file);
+    open(action);
+    QVERIFY(Form3->isVisible());
+    if (!added.isEmpty())
+        appendLine(Form3->Memo1, added);
+    (save ? Form3->Close1 : Form3->Cancel1)->click();
+
+    QVERIFY(Form3->isHidden());
+    QVERIFY(Form3->Memo1->document()->isEmpty());
+    QByteArray expected = before;
+    if (save && !added.isEmpty())
+        expected += added.toUtf8() + "\r\n";
+    QCOMPARE(m_folder->read(file), expected);
+    QCOMPARE(QDir(m_folder->file("System")).entryList({"*.txt.*", "*~"}, QDir::Files),
+             QStringList());
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestEditors::keyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("save");
+    QTest::newRow("Space on Save") << int(Qt::Key_Space) << true;
+    QTest::newRow("Enter on Save") << int(Qt::Key_Return) << true;
+    QTest::newRow("Space on Cancel") << int(Qt::Key_Space) << false;
+    QTest::newRow("Enter on Cancel") << int(Qt::Key_Return) << false;
+}
+
+void TestEditors::keyboard() {
+    QFETCH(int, key);
+    QFETCH(bool, save);
+    Form1->WordCheck1->click();
+    QTRY_VERIFY(Form3->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), Form3->Memo1);
+    typeLine(Form3->Memo1, "typed");
+    QTest::keyClick(Form3->Memo1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form3->Close1);
+    if (!save) {
+        QTest::keyClick(Form3->Close1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form3->Cancel1);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("System/Warnings.txt"), save ? "typed\r\n" + kWords : kWords);
+    // The focus goes back to the main window.
+    QTRY_VERIFY(Form1->isActiveWindow());
+}
+
+void TestEditors::relayListSave() {
+    Form1->RelayCB1->addItems(linesOf(kRelays));
+    Form1->RelayCB1->setEditText("mail.example.com:25");
+    Form1->RelayPanel1->setText("mail.example.com:25");
+    Form1->SelectRelay1->hide();
+
+    open("press:RelayPanel1");
+    Form3->Memo1->setPlainText("  spaced.example : 25 \t\n\nmail.example.com:25\n");
+    Form3->Close1->click();
+
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("System/Relays.txt"),
+             QByteArray("spaced.example : 25\r\n\r\nmail.example.com:25\r\n"));
+    QStringList items;
+    for (int i = 0; i < Form1->RelayCB1->count(); ++i)
+        items.append(Form1->RelayCB1->itemText(i));
+    QCOMPARE(items, (QStringList{"spaced.example : 25", "", "mail.example.com:25"}));
+    QCOMPARE(Form1->RelayCB1->currentText(), QString());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QVERIFY(Form1->SelectRelay1->isVisible());
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestEditors::unchangedRelayListWritesNothing() {
+    Form1->RelayPanel1->setText("mail.example.com:25");
+    Form1->SelectRelay1->hide();
+    // A relay list that the next start would refuse: nothing is written, so nothing is said.
+    const QByteArray odd = "  mail.example.com:25  \r\nno-port\r\n";
+    m_folder->write("System/Relays.txt", odd);
+    open("press:RelayPanel1");
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("System/Relays.txt"), odd);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QVERIFY(Form1->SelectRelay1->isHidden());
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestEditors::configSaveReleasesConfig1() {
+    Form1->Config1->click();
+    Form1->Config1->setDown(true);
+    Form3->Close1->click();
+    QVERIFY(!Form1->Config1->isDown());
+    QCOMPARE(m_folder->read("pelm.cfg"), kConfig);
+}
+
+void TestEditors::loadFailures_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("editorOpen"); // holding the flagged words before the failure
+    QTest::newRow("hidden editor stays hidden") << "System/MailHeaders.txt"
+                                                << "press:MailBasicHerders1" << false;
+    QTest::newRow("open editor keeps its file") << "pelm.cfg"
+                                                << "click:Config1" << true;
+    QTest::newRow("replacement window stays hidden") << "System/Replacement.txt"
+                                                     << "R" << false;
+}
+
+void TestEditors::loadFailures() {
+    QFETCH(QString, missing);
+    QFETCH(QString, action);
+    QFETCH(bool, editorOpen);
+    if (editorOpen)
+        Form1->WordCheck1->click();
+    QVERIFY(QFile::remove(m_folder->file(missing)));
+    if (action == QLatin1String("R"))
+        Form1->ReplaceEdit1->click();
+    else
+        open(action);
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY2(m_answerer->seen[0].startsWith("error:") &&
+                 m_answerer->seen[0].contains(QDir::toNativeSeparators(m_folder->file(missing))),
+             qPrintable(m_answerer->seen[0]));
+    QVERIFY(Form2->isHidden());
+    QCOMPARE(Form3->isVisible(), editorOpen);
+    QCOMPARE(Form3->windowTitle(), editorOpen ? QStringLiteral("Flagged Words") : QString());
+    if (editorOpen)
+        QCOMPARE(Form3->Lines(), linesOf(kWords));
+}
+
+void TestEditors::readOnlyFolder_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("template") << "press:MailBasicHerders1"
+                              << "System/MailHeaders.txt";
+    QTest::newRow("relay list") << "press:RelayPanel1"
+                                << "System/Relays.txt";
+    QTest::newRow("replacement pairs") << "R"
+                                       << "System/Replacement.txt";
+}
+
+void TestEditors::readOnlyFolder() {
+    QFETCH(QString, window);
+    QFETCH(QString, file);
+    const QByteArray before = m_folder->read(file);
+    QPlainTextEdit* editor = nullptr;
+    StyledButton* save = nullptr;
+    QWidget* shown = nullptr;
+    if (window == QLatin1String("R")) {
+        Form1->ReplaceEdit1->click();
+        editor = Form2->F2Memo1;
+        save = Form2->Close1;
+        shown = Form2;
+    } else {
+        open(window);
+        editor = Form3->Memo1;
+        save = Form3->Close1;
+        shown = Form3;
+    }
+    appendLine(editor, "kept.example:25");
+    const QString text = editor->toPlainText();
+    {
+        ReadOnlyFolder readOnly(m_folder->path(), m_folder->file("System"));
+        if (!readOnly.holds())
+            QSKIP("this system cannot make a folder read-only for the test");
+        save->click();
+    }
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY2(m_answerer->seen[0].startsWith("error:Cannot write file") &&
+                 m_answerer->seen[0].contains(QDir::toNativeSeparators(m_folder->file(file))),
+             qPrintable(m_answerer->seen[0]));
+    QVERIFY(shown->isVisible());
+    QCOMPARE(editor->toPlainText(), text);
+    QCOMPARE(m_folder->read(file), before);
+    QCOMPARE(QDir(m_folder->file("System")).entryList(QDir::Files).size(), 6);
+    if (window == QLatin1String("R"))
+        return;
+    // Trying again once the folder can be written saves the kept text.
+    save->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read(file), before + "kept.example:25\r\n");
+}
+
+void TestEditors::saveAfterLookingElsewhere() {
+    open("press:RelayPanel1");
+    QTRY_VERIFY(Form3->isActiveWindow());
+    typeLine(Form3->Memo1, "new.example:26");
+    Form1->activateWindow();
+    QTRY_VERIFY(Form1->isActiveWindow());
+    Form3->activateWindow();
+    QTRY_VERIFY(Form3->isActiveWindow());
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("System/Relays.txt"), "new.example:26\r\n" + kRelays);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+}
+
+void TestEditors::replacementKeepsEditsUntilClose() {
+    Form1->ReplaceEdit1->click();
+    QVERIFY(Form2->isVisible());
+    QVERIFY(!Form2->isModal());
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Replace Edit Strings"));
+    QTRY_VERIFY(Form2->isActiveWindow());
+    QCOMPARE(Form2->F2Memo1->toPlainText(), QStringLiteral("old=new\n"));
+    typeLine(Form2->F2Memo1, "a=b");
+
+    // Looking at the main window and coming back, by the window or by "R" again.
+    Form1->activateWindow();
+    QTRY_VERIFY(Form1->isActiveWindow());
+    Form2->activateWindow();
+    QTRY_VERIFY(Form2->isActiveWindow());
+    Form1->ReplaceEdit1->click();
+    QCOMPARE(Form2->F2Memo1->toPlainText(), QStringLiteral("a=b\nold=new\n"));
+
+    Form2->Close1->click();
+    QVERIFY(Form2->isHidden());
+    QCOMPARE(m_folder->read("System/Replacement.txt"), QByteArray("a=b\r\nold=new\r\n"));
+
+    // Shown again, it loads the file as it is now.
+    m_folder->write("System/Replacement.txt", "x=y\r\n");
+    Form1->ReplaceEdit1->click();
+    QCOMPARE(Form2->F2Memo1->toPlainText(), QStringLiteral("x=y\n"));
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestEditors::openingAnotherFileAsksFirst_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("answer"); // 0: no question
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("No keeps the edited file")
+        << "press:MailBasicHerders1" << true << "press:RelayPanel1" << 2 << "Basic Mail Headers";
+    QTest::newRow("the X keeps it too")
+        << "press:MailBasicHerders1" << true << "click:WordCheck1" << 5 << "Basic Mail Headers";
+    QTest::newRow("Yes opens the other file")
+        << "press:MailBasicHerders1" << true << "click:Config1" << 1 << "PELM Config File";
+    QTest::newRow("nothing changed: no question")
+        << "press:MailBasicHerders1" << false << "press:RelayPanel1" << 0 << "Relays";
+    QTest::newRow("same file with changes: kept, no question")
+        << "press:RelayPanel1" << true << "press:Image2" << 0 << "Relays";
+}
+
+void TestEditors::openingAnotherFileAsksFirst() {
+    QFETCH(QString, first);
+    QFETCH(bool, edit);
+    QFETCH(QString, second);
+    QFETCH(int, answer);
+    QFETCH(QString, caption);
+
+    open(first);
+    const QString firstCaption = Form3->windowTitle();
+    if (edit)
+        appendLine(Form3->Memo1, "edited");
+    const QString firstText = Form3->Memo1->toPlainText();
+
+    // Answered here, once the focus has settled on "No" (or after a good while without):
+    // the text asked and where the keyboard focus stood when the user would answer.
+    m_answerer.reset();
+    QStringList asked;
+    QString focus;
+    int ticks = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (!MsgBxDlg1->isVisible())
+            return;
+        QWidget* focused = MsgBxDlg1->focusWidget();
+        if (focused != MsgBxDlg1->CentralMsgBxButtonCancel && ++ticks < 200)
+            return;
+        asked.append(MsgBxDlg1->CentralMsgBxLabel->text());
+        focus = focused ? focused->objectName() : QString();
+        if (answer == 1)
+            MsgBxDlg1->CentralMsgBxButtonOKClick();
+        else if (answer == 5)
+            MsgBxDlg1->CentralMsgBxButtonX1Click();
+        else
+            MsgBxDlg1->CentralMsgBxButtonCancelClick();
+    });
+    watch.start(1);
+    open(second);
+    watch.stop();
+    m_answerer = std::make_unique<ModalAnswerer>();
+
+    QCOMPARE(Form3->windowTitle(), caption);
+    QVERIFY(Form3->isVisible());
+    if (!answer) {
+        QCOMPARE(asked, QStringList());
+        if (caption == firstCaption)
+            QCOMPARE(Form3->Memo1->toPlainText(), firstText);
+        return;
+    }
+    // Every row that asks starts from the mail headers.
+    QCOMPARE(asked, QStringList{"Discard the changes to MailHeaders.txt?"});
+    QCOMPARE(focus, QStringLiteral("CentralMsgBxButtonCancel"));
+    if (answer != 1) {
+        QCOMPARE(Form3->Memo1->toPlainText(), firstText);
+        QVERIFY(Form3->EditorModified);
+    }
+    QCOMPARE(m_folder->read("System/MailHeaders.txt"), kMail);
+}
+
+void TestEditors::escapeAsksBeforeDiscarding() {
+    open("press:NewsBasicHerders1");
+    QTRY_VERIFY(Form3->isActiveWindow());
+    typeLine(Form3->Memo1, "X-Typed: 1");
+    m_answerer->queue(2);
+    QTest::keyClick(Form3->Memo1, Qt::Key_Escape);
+    QCOMPARE(m_answerer->seen, QStringList{"box:Discard the changes to NewsHeaders.txt?"});
+    QVERIFY(Form3->isVisible());
+    QVERIFY(Form3->Memo1->toPlainText().startsWith("X-Typed: 1\n"));
+
+    m_answerer->queue(1);
+    QTest::keyClick(Form3->Memo1, Qt::Key_Escape);
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("System/NewsHeaders.txt"), kNews);
+
+    // Without changes, Escape cancels at once.
+    open("press:NewsBasicHerders1");
+    QTRY_VERIFY(Form3->isActiveWindow());
+    QTest::keyClick(Form3->Memo1, Qt::Key_Escape);
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_answerer->seen.size(), 2);
+}
+
+void TestEditors::staleSaveAsks_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("pelm.cfg after the system's own change") << "click:Config1"
+                                                            << "pelm.cfg";
+    QTest::newRow("relay list changed beside the editor") << "press:RelayPanel1"
+                                                          << "System/Relays.txt";
+}
+
+void TestEditors::staleSaveAsks() {
+    QFETCH(QString, action);
+    QFETCH(QString, file);
+    Form1->RelayPanel1->setText("mail.example.com:25");
+    open(action);
+    appendLine(Form3->Memo1, "added.example:1");
+    const QString text = Form3->Memo1->toPlainText();
+    if (file == QLatin1String("pelm.cfg"))
+        Form1->SetConfigLine("SMTPPort", "SMTPPort=2525");
+    else
+        m_folder->write(file, "other.example:25\r\n");
+    const QByteArray changed = m_folder->read(file);
+    QVERIFY(changed != kConfig);
+
+    m_answerer->queue(2);
+    Form3->Close1->click();
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:" + QFileInfo(file).fileName() +
+                         " has changed on disk since it was opened.  Overwrite it?"});
+    QVERIFY(Form3->isVisible());
+    QCOMPARE(Form3->Memo1->toPlainText(), text);
+    QCOMPARE(m_folder->read(file), changed);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+
+    m_answerer->queue(1);
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read(file), QString(text).replace("\n", "\r\n").toUtf8());
+}
+
+void TestEditors::misconfiguredRelayLineIsNamed_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("told"); // empty: nothing said
+    QTest::newRow("valid list") << "a.example:25\n\nb.example:587\n"
+                                << "";
+    QTest::newRow("line without a port")
+        << "a.example:25\n\n  b.example  \nc:\n"
+        << "Line 3 of Relays.txt will stop the next start: \"b.example\"";
+    QTest::newRow("long line shown shortened")
+        << QString("a:25\n" + QString(60, u'h') + ":2x\n")
+        << "Line 2 of Relays.txt will stop the next start: \"" + QString(40, u'h') + "...\"";
+}
+
+void TestEditors::misconfiguredRelayLineIsNamed() {
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    open("press:RelayPanel1");
+    Form3->Memo1->setPlainText(text);
+    m_answerer->queue(1);
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_answerer->seen, told.isEmpty() ? QStringList() : QStringList{"box:" + told});
+    // Saved all the same.
+    QStringList trimmedLines;
+    for (const QString& line : core::splitLines(text))
+        trimmedLines.append(core::trimmed(line));
+    QCOMPARE(linesOf(m_folder->read("System/Relays.txt")), trimmedLines);
+}
+
+void TestEditors::config2OpensThePage() {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    Form1->Config2->click();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_folder->file("Doc/pelm.html"))});
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+QTEST_MAIN(TestEditors)
+#include "tst_editors.moc"

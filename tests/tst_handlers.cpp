@@ -1,0 +1,376 @@
+// The main window's small handlers: caret read-out, word wrap, "Clear", quoting, the
+// attribution items, and the help window.
+
+#include "app/memolinecol.h"
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "dialogs/helpwindow.h"
+#include "support/testsupport.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include <memory>
+
+namespace {
+
+const QString kLongLine = QStringLiteral("word ").repeated(60).trimmed(); // wraps 3 times
+
+// Clicks into the message area where the character at position begins.
+void clickAt(QPlainTextEdit* memo, int position) {
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(position);
+    const QRect at = memo->cursorRect(cursor);
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(at.left() + 1, at.center().y()));
+    QCOMPARE(memo->textCursor().position(), position);
+}
+
+// Where the display line of the block starts.
+int displayLineStart(QPlainTextEdit* memo, int block, int line) {
+    const QTextBlock b = memo->document()->findBlockByNumber(block);
+    return b.position() + b.layout()->lineAt(line).textStart();
+}
+
+// The caret's display line counted the slow way: every block up to the caret laid out.
+int trueDisplayLine(QPlainTextEdit* memo) {
+    const QTextCursor caret = memo->textCursor();
+    QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) {
+        layout->blockBoundingRect(b);
+        if (b == caret.block())
+            break;
+    }
+    const QTextBlock block = caret.block();
+    return block.firstLineNumber() +
+           block.layout()->lineForTextPosition(caret.positionInBlock()).lineNumber();
+}
+
+} // namespace
+
+class TestHandlers : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void columnReadOut();
+    void columnReadOutWrapped();
+    void displayLinesFollowEdits();
+    void keyReleaseAndFocus();
+    void clear_data();
+    void clear();
+    void wordWrapButton();
+    void quote_data();
+    void quote();
+    void quoteWrappedStartsAtTextLine();
+    void quoteOnceAndUndo();
+    void attributionItems_data();
+    void attributionItems();
+    void helpWindow();
+    void helpText();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+};
+
+void TestHandlers::init() {
+    m_folder = std::make_unique<ProgramFolder>();
+    createWindows();
+    m_answerer = std::make_unique<ModalAnswerer>();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestHandlers::cleanup() {
+    QCOMPARE(m_answerer->unexpected, 0);
+    m_answerer.reset();
+    destroyWindows();
+    m_folder.reset();
+}
+
+void TestHandlers::columnReadOut() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setPlainText("abcdefghij\nsecond line\n" + kLongLine);
+    clickAt(memo, 0);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    QCOMPARE(Form1->CaretLine, 0);
+    clickAt(memo, 5);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("6"));
+    QCOMPARE(Form1->CaretCol, 5);
+    clickAt(memo, 11);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    QCOMPARE(Form1->CaretLine, 1);
+    // Without word wrap a long line is one display line.
+    clickAt(memo, 23 + 120);
+    QCOMPARE(Form1->CaretLine, 2);
+    QCOMPARE(Form1->CaretCol, 120);
+}
+
+void TestHandlers::columnReadOutWrapped() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setPlainText("top\n" + kLongLine + "\nend");
+    clickAt(memo, 4);
+    QCOMPARE(Form1->CaretLine, 1);
+    const int second = displayLineStart(memo, 1, 1);
+    clickAt(memo, second);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    QCOMPARE(Form1->CaretLine, 2);
+    clickAt(memo, second + 3);
+    QCOMPARE(Form1->CaretCol, 3);
+    // The line below the wrapped one counts every display line above it.
+    clickAt(memo, memo->document()->lastBlock().position());
+    QCOMPARE(Form1->CaretLine, 1 + memo->document()->findBlockByNumber(1).lineCount());
+    QVERIFY(memo->document()->findBlockByNumber(1).lineCount() >= 3);
+}
+
+void TestHandlers::displayLinesFollowEdits() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines.append(i % 3 ? QStringLiteral("short %1").arg(i) : kLongLine);
+    memo->setPlainText(lines.join(u'\n'));
+    QTextCursor cursor(memo->document()->findBlockByNumber(399));
+    memo->setTextCursor(cursor);
+    const int before = GetMemoLineCol(memo).line;
+    const int wrapped = memo->document()->findBlockByNumber(0).lineCount();
+    QVERIFY(wrapped >= 3);
+    QCOMPARE(before, 133 * wrapped + 266); // blocks 0..398: 133 long and 266 short ones
+    QCOMPARE(before, trueDisplayLine(memo));
+    // An edit far above the caret, in a block nobody painted, makes it wrap.
+    QTextCursor edit(memo->document()->findBlockByNumber(200));
+    edit.insertText(kLongLine + ' ');
+    const int edited = GetMemoLineCol(memo).line;
+    QVERIFY(edited >= before + wrapped - 1);
+    QCOMPARE(edited, trueDisplayLine(memo));
+    // Word wrap off: every block is one line; on again: wrapped lines count again.
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QCOMPARE(GetMemoLineCol(memo).line, 399);
+    QCOMPARE(memoTextLineOfDisplayLine(memo, 399), 399);
+    QCOMPARE(memoTextLineOfDisplayLine(memo, 400), -1);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QCOMPARE(GetMemoLineCol(memo).line, edited);
+    QCOMPARE(memoTextLineOfDisplayLine(memo, wrapped), 1);
+    QCOMPARE(memoTextLineOfDisplayLine(memo, wrapped - 1), 0);
+}
+
+void TestHandlers::keyReleaseAndFocus() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    // The message area has the focus from the start; leaving it hides the read-out.
+    Form1->activateWindow();
+    Form1->Panel1->setFocus();
+    QTRY_VERIFY(!memo->hasFocus());
+    QVERIFY(Form1->ColPanel1->isHidden());
+    memo->setFocus();
+    QTRY_VERIFY(memo->hasFocus());
+    QVERIFY(Form1->ColPanel1->isVisible());
+    QTest::keyClicks(memo, "abc");
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("4"));
+    QTest::keyClick(memo, Qt::Key_Home);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    Form1->Panel1->setFocus();
+    QTRY_VERIFY(!memo->hasFocus());
+    QVERIFY(Form1->ColPanel1->isHidden());
+}
+
+void TestHandlers::clear_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << 1;
+    QTest::newRow("Cancel") << 2;
+    QTest::newRow("X") << 5;
+}
+
+void TestHandlers::clear() {
+    QFETCH(int, answer);
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText("To: x\n\nmessage");
+    Form1->ColPanel1->setText("7");
+    Form1->CaretLine = 2;
+    Form1->CaretCol = 6;
+    m_answerer->queue(answer);
+    QTest::mouseClick(Form1->Clear1, Qt::LeftButton);
+    QCOMPARE(m_answerer->seen, QStringList{"box:Clear window?"});
+    QCOMPARE(memo->toPlainText(), answer == 1 ? QString() : QStringLiteral("To: x\n\nmessage"));
+    QCOMPARE(Form1->ColPanel1->text(), answer == 1 ? QStringLiteral("1") : QStringLiteral("7"));
+    QCOMPARE(Form1->CaretLine, 2);
+    QCOMPARE(Form1->CaretCol, 6);
+    if (answer == 1) {
+        memo->undo();
+        QCOMPARE(memo->toPlainText(), QStringLiteral("To: x\n\nmessage"));
+    }
+}
+
+void TestHandlers::wordWrapButton() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText("one\ntwo");
+    QVERIFY(Form1->Margin1->isDownState());
+    QTest::mouseClick(Form1->Margin1, Qt::LeftButton);
+    QVERIFY(!Form1->Margin1->isDownState());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->textCursor().position(), 7);
+    memo->moveCursor(QTextCursor::Start);
+    QTest::mouseClick(Form1->Margin1, Qt::LeftButton);
+    QVERIFY(Form1->Margin1->isDownState());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->textCursor().position(), 7);
+}
+
+void TestHandlers::quote_data() {
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<QString>("quoted");
+    const QString text = QStringLiteral("a\n\n> b\nc");
+    QTest::newRow("from the start (as after program start)") << 0 << "> a\n>\n>> b\n> c";
+    QTest::newRow("lines above untouched") << 2 << "a\n\n>> b\n> c";
+    QTest::newRow("last line only") << 3 << "a\n\n> b\n> c";
+    QTest::newRow("beyond the last line: nothing") << 4 << text;
+    QTest::newRow("no line") << -1 << text;
+}
+
+void TestHandlers::quote() {
+    QFETCH(int, caretLine);
+    QFETCH(QString, quoted);
+    Form1->Memo1->setPlainText("a\n\n> b\nc");
+    Form1->CaretLine = caretLine;
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QCOMPARE(Form1->Memo1->toPlainText(), quoted);
+    QCOMPARE(Form1->CaretLine, -1);
+}
+
+void TestHandlers::quoteWrappedStartsAtTextLine() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setPlainText("above\n" + kLongLine + "\nbelow");
+    clickAt(memo, displayLineStart(memo, 1, 2));
+    QCOMPARE(Form1->CaretLine, 3);
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QCOMPARE(memo->toPlainText(), "above\n> " + kLongLine + "\n> below");
+}
+
+void TestHandlers::quoteOnceAndUndo() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText(QString::fromUtf8("Grüße\n日本 😀"));
+    clickAt(memo, 0);
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QCOMPARE(memo->toPlainText(), QString::fromUtf8("> Grüße\n> 日本 😀"));
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), QString::fromUtf8("Grüße\n日本 😀"));
+}
+
+void TestHandlers::attributionItems_data() {
+    QTest::addColumn<QStringList>("clicks"); // "article" or "date", in the visible pair
+    QTest::addColumn<bool>("article");
+    QTest::addColumn<bool>("date");
+    QTest::newRow("tick") << QStringList{"article"} << true << false;
+    QTest::newRow("the other unticks the first") << QStringList{"article", "date"} << false << true;
+    QTest::newRow("ticked item clicked: both unticked")
+        << QStringList{"article", "article"} << false << false;
+    QTest::newRow("partner untouched when unticking")
+        << QStringList{"date", "date", "article"} << true << false;
+}
+
+void TestHandlers::attributionItems() {
+    QFETCH(QStringList, clicks);
+    QFETCH(bool, article);
+    QFETCH(bool, date);
+    for (const QString& click : clicks) {
+        (click == "article" ? Form1->AddInArticleMenuItem2 : Form1->AddOnDateMenuItem2)->trigger();
+        (click == "article" ? Form1->AddInArticleMenuItem1 : Form1->AddOnDateMenuItem1)->trigger();
+    }
+    QCOMPARE(Form1->AddInArticleMenuItem2->isChecked(), article);
+    QCOMPARE(Form1->AddOnDateMenuItem2->isChecked(), date);
+    // The hidden pair behaves the same and independently.
+    QCOMPARE(Form1->AddInArticleMenuItem1->isChecked(), article);
+    QCOMPARE(Form1->AddOnDateMenuItem1->isChecked(), date);
+    Form1->AddInArticleMenuItem1->trigger();
+    QCOMPARE(Form1->AddInArticleMenuItem2->isChecked(), article);
+}
+
+void TestHandlers::helpWindow() {
+    QVERIFY(Form5->isHidden());
+    QTest::mouseClick(Form1->Help1, Qt::LeftButton);
+    QTRY_VERIFY(Form5->isVisible());
+    QVERIFY(!Form5->isModal());
+    QCOMPARE(Form5->windowTitle(), QStringLiteral("Help"));
+    QCOMPARE(Form5->size(), QSize(959, 648));
+    QCOMPARE(Form5->TabControl1->count(), 3);
+    QCOMPARE(Form5->TabControl1->tabText(1), QStringLiteral("Graphic"));
+    QCOMPARE(Form5->TabControl1->currentIndex(), 0);
+    QVERIFY(Form5->Image3->isVisible());
+    QVERIFY(Form5->Image2->isHidden() && Form5->Memo3->isHidden());
+
+    // The pictures are made from the main window: its face colour is in them.
+    for (const QLabel* image : {Form5->Image3, Form5->Image2}) {
+        const QImage picture = image->pixmap().toImage();
+        QCOMPARE(picture.size(), QSize(960, 591));
+        int windowColour = 0;
+        for (int y = 0; y < picture.height(); y += 3)
+            for (int x = 0; x < picture.width(); x += 3)
+                windowColour += picture.pixel(x, y) == QColor(0xE7, 0xDF, 0xAD).rgb();
+        QVERIFY2(windowColour > 300, qPrintable(QString::number(windowColour)));
+    }
+
+    Form5->TabControl1->setCurrentIndex(1);
+    QVERIFY(Form5->Image2->isVisible());
+    QVERIFY(Form5->Image3->isHidden() && Form5->Memo3->isHidden());
+    Form5->TabControl1->setCurrentIndex(2);
+    QVERIFY(Form5->Memo3->isVisible());
+    QVERIFY(Form5->Image3->isHidden() && Form5->Image2->isHidden());
+
+    QTest::mouseClick(Form5->Close1, Qt::LeftButton);
+    QVERIFY(Form5->isHidden());
+    QTest::mouseClick(Form1->Help1, Qt::LeftButton);
+    QTRY_VERIFY(Form5->isVisible());
+    QCOMPARE(Form5->TabControl1->currentIndex(), 2);
+    QVERIFY(Form5->Memo3->isVisible());
+    QTest::mouseClick(Form1->Help1, Qt::LeftButton); // a second click only brings it forward
+    QVERIFY(Form5->isVisible());
+}
+
+void TestHandlers::helpText() {
+    const QString text = Form5->Memo3->toPlainText();
+    QVERIFY(text.startsWith("PELMclient is a client that is used to send email or news group "
+                            "messages with the PELM remailer system."));
+    const QStringList topics = {"Sent button",
+                                "Clear button",
+                                "News and Mail buttons",
+                                "Use TOR check box",
+                                "AdvOR = 9050; TBB = 9150",
+                                "outfile check box",
+                                "Send dummy msgs upon Send menu item",
+                                "Margin:",
+                                "R button",
+                                "W button",
+                                "Save post button",
+                                "Wrap window button",
+                                "Relay dropdown box",
+                                "Send button:",
+                                "Close button",
+                                "cfg button",
+                                "Re: Format menu item",
+                                "Special message considerations"};
+    qsizetype at = 0;
+    for (const QString& topic : topics) {
+        const qsizetype found = text.indexOf(topic, at);
+        QVERIFY2(found > at, qPrintable(topic));
+        at = found;
+    }
+    QVERIFY(text.endsWith("Mime-Version: 1.0\nContent-Type: text/plain; charset=utf-8; "
+                          "format=flowed\nContent-Transfer-Encoding: 8bit\n"));
+    QVERIFY(text.contains("Linux") && text.contains("Windows"));
+}
+
+QTEST_MAIN(TestHandlers)
+#include "tst_handlers.moc"

@@ -1,0 +1,472 @@
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "core/relay.h"
+#include "dialogs/messagebox.h"
+#include "dialogs/torportwindow.h"
+#include "settings/inipropstorage.h"
+#include "widgets/bannerpanel.h"
+#include "widgets/styledbutton.h"
+
+#include "support/processes.h"
+#include "support/socks4aserver.h"
+#include "support/testsupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The relay list: its format and validation, the list filled from it, choosing a relay
+// (banner, Tor switched off, keys in "pelm.cfg", the tunnel), and the Tor port window.
+class TestRelays : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void relayLines_data();
+    void relayLines();
+    void relayKeyLines_data();
+    void relayKeyLines();
+    void misconfiguredListStopsWithItsMessage();
+    void listFilledAsWritten();
+    void choosingFromThePopupWithTorOn();
+    void choosingByMouse();
+    void startupRunKeepsTorOn();
+    void blankItemWritesEmptyKeys();
+    void missingSocatStillWritesTheRelayKeys();
+    void missingConfigStopsAfterTheBanner();
+    void torPortWindow();
+    void torPortChangeRefusesBadPorts_data();
+    void torPortChangeRefusesBadPorts();
+    void torPortChangeAndCancel();
+
+private:
+    void startWindow();
+    std::unique_ptr<Socks4aServer> m_socks;
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+};
+
+namespace {
+
+const QByteArray relays = "mail.example.com:25\r\n\r\n  relay.example.org : 2525  \r\n";
+const QByteArray baseConfig = "# SMTPRelay=old.example.net and SMTPPort=26 are replaced\r\n"
+                              "SMTPRelayBackup=backup.example.net\r\n"
+                              "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                              "smtprelay = mail.example.org\r\nSMTPPort=25\r\n";
+
+class PathOverride {
+public:
+    explicit PathOverride(const QString& path) : m_old(qgetenv("PATH")) {
+        qputenv("PATH", path.toLocal8Bit());
+    }
+    ~PathOverride() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// Records the text of the warning banner each time it shows.
+class WarningWatch : public QObject {
+public:
+    WarningWatch() {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const bool showing = !Form1->WarningPanelL1->isHidden();
+            if (showing && !m_showing)
+                shown.append(Form1->WarningLabel1->text());
+            m_showing = showing;
+        });
+        m_timer.start(1);
+    }
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+    bool m_showing = false;
+};
+
+// The captions of the message box each time it shows (first button of a one-button box,
+// then the second button).
+class CaptionWatch : public QObject {
+public:
+    CaptionWatch() { MsgBxDlg1->installEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            shown.append(MsgBxDlg1->CentralMsgBxButtonOK2->text() + u'/' +
+                         MsgBxDlg1->CentralMsgBxButtonCancel->text());
+        return false;
+    }
+};
+
+QString torMarker(quint16 port) {
+    return QStringLiteral(",socksport=%1").arg(port);
+}
+
+} // namespace
+
+void TestRelays::init() {
+    TForm1::warningDurationMs = 50;
+    m_socks = std::make_unique<Socks4aServer>();
+    QVERIFY(m_socks->listen());
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write("System/Relays.txt", relays);
+    m_folder->write("pelm.cfg", baseConfig);
+    m_answerer = std::make_unique<ModalAnswerer>();
+}
+
+void TestRelays::cleanup() {
+    if (Form1)
+        destroyWindows();
+    QTRY_VERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
+    m_answerer.reset();
+    m_folder.reset();
+    m_socks.reset();
+    TForm1::warningDurationMs = 3000;
+}
+
+void TestRelays::startWindow() {
+    createWindows();
+    // Tunnels lead to the test's own SOCKS server.
+    Form1->TorPort1->setText(QString::number(m_socks->port()));
+    QVERIFY(Form1->PrepareRelayList());
+}
+
+void TestRelays::relayLines_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("misconfigured");
+    QTest::newRow("host and port") << "mail.example.com:25" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks and control characters") << " \t\x01 " << false;
+    QTest::newRow("padding around both halves") << "  host : 25  " << false;
+    QTest::newRow("no colon") << "mail.example.com" << true;
+    QTest::newRow("empty port") << "mail.example.com:" << true;
+    QTest::newRow("blank port") << "mail.example.com:  " << true;
+    QTest::newRow("two colons") << "mail.example.com:25:26" << true;
+    QTest::newRow("empty host") << ":25" << false;
+    QTest::newRow("plus sign") << "host:+25" << false;
+    QTest::newRow("minus sign, no range") << "host:-5" << false;
+    QTest::newRow("zero") << "host:0" << false;
+    QTest::newRow("beyond the port range") << "host:70000" << false;
+    QTest::newRow("beyond 32 bits") << "host:99999999999" << true;
+    QTest::newRow("hexadecimal") << "host:0x19" << true;
+    QTest::newRow("blank inside the port") << "host:2 5" << true;
+    QTest::newRow("number sign: a relay") << "#host:25" << false;
+    QTest::newRow("number sign comment") << "# relays of the club" << true;
+    QTest::newRow("odd bytes in the host") << "h\uFFFD\u00E9st:25" << false;
+    QTest::newRow("only 100 characters of the port count")
+        << "host:25" + QString(98, u' ') + "x" << false;
+    QTest::newRow("the 100th character counts") << "host:25" + QString(97, u' ') + "x" << true;
+}
+
+void TestRelays::relayLines() {
+    QFETCH(QString, line);
+    QFETCH(bool, misconfigured);
+    QCOMPARE(core::isMisconfiguredRelayLine(line), misconfigured);
+    const QStringList lines{"a:1", "", line, "b"};
+    QCOMPARE(core::firstMisconfiguredRelayLine(lines), misconfigured ? 2 : 3);
+}
+
+void TestRelays::relayKeyLines_data() {
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("plain") << "mail.example.com:25"
+                           << "mail.example.com"
+                           << "25";
+    QTest::newRow("padded") << "  relay.example.org : 2525  "
+                            << "relay.example.org"
+                            << "2525";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("port not a number, as edited") << "host:abc"
+                                                  << "host"
+                                                  << "abc";
+}
+
+void TestRelays::relayKeyLines() {
+    QFETCH(QString, relay);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    const QList<core::ConfigLine> lines = core::relayKeyLines(relay);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].key, QStringLiteral("SMTPRelay"));
+    QCOMPARE(lines[0].line, "SMTPRelay=" + host);
+    QCOMPARE(lines[1].key, QStringLiteral("SMTPPort"));
+    QCOMPARE(lines[1].line, "SMTPPort=" + port);
+}
+
+void TestRelays::misconfiguredListStopsWithItsMessage() {
+    m_folder->write("System/Relays.txt", "mail.example.com:25\r\n\r\nrelay.example.org:25:26\r\n");
+    createWindows();
+    CaptionWatch captions;
+    m_answerer->queue(2);
+    QVERIFY(!Form1->PrepareRelayList());
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:Misconfigured line in Relays.txt file!  Fix and restart."});
+    QCOMPARE(captions.shown, QStringList{"Exit/No"});
+    QCOMPARE(Form1->RelayCB1->count(), 0);
+
+    // A missing list is a file error; the program goes on.
+    QFile::remove(m_folder->file("System/Relays.txt"));
+    QVERIFY(Form1->PrepareRelayList());
+    QCOMPARE(m_answerer->seen.size(), qsizetype(2));
+    QVERIFY(m_answerer->seen.last().startsWith("error:Cannot open file"));
+}
+
+void TestRelays::listFilledAsWritten() {
+    startWindow();
+    QStringList items;
+    for (int i = 0; i < Form1->RelayCB1->count(); ++i)
+        items.append(Form1->RelayCB1->itemText(i));
+    QCOMPARE(items, (QStringList{"mail.example.com:25", "", "  relay.example.org : 2525  "}));
+    // Nothing was chosen: the list's text stays empty.
+    QCOMPARE(Form1->RelayCB1->currentText(), QString());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QVERIFY(!Form1->SelectRelay1->isHidden());
+    destroyWindows();
+
+    // A remembered relay stays chosen when the list is filled.
+    m_folder->write("tst_relays.ini", "[TApplication.Form1]\r\nRelayCB1_Text=x.example:1\r\n"
+                                      "RelayPanel1_Caption=x.example:1\r\n");
+    startWindow();
+    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("x.example:1"));
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("x.example:1"));
+    QVERIFY(Form1->SelectRelay1->isHidden());
+    destroyWindows();
+
+    // An empty banner counts as no relay chosen.
+    m_folder->write("tst_relays.ini", "[TApplication.Form1]\r\nRelayCB1_Text=x.example:1\r\n"
+                                      "RelayPanel1_Caption=\r\n");
+    startWindow();
+    QCOMPARE(Form1->RelayCB1->currentText(), QString());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QVERIFY(!Form1->SelectRelay1->isHidden());
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+// With Tor on, the user opens the list from the banner and picks the padded relay with the
+// keyboard: the banner shows the line as written, Tor goes off with its warning, the keys
+// of the relay (trimmed) replace the key lines only, and a tunnel leads to that relay.
+void TestRelays::choosingFromThePopupWithTorOn() {
+    startWindow();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->RelayCB1->setCurrentIndex(0);
+    Form1->RelayCB1->setEditText(QString());
+    Form1->UseTOR1->click();
+    QVERIFY(Form1->UseTOR1->isChecked());
+
+    WarningWatch warnings;
+    Form1->RelayPanel1->setFocus();
+    QTest::keyClick(Form1->RelayPanel1, Qt::Key_Space);
+    auto* popup = qobject_cast<QWidget*>(QApplication::activePopupWidget());
+    QVERIFY(popup);
+    const QPoint bannerBottom =
+        Form1->RelayPanel1->mapToGlobal(QPoint(0, Form1->RelayPanel1->height()));
+    const QPoint bannerTop = Form1->RelayPanel1->mapToGlobal(QPoint(0, 0));
+    const QRect screen = Form1->screen()->availableGeometry();
+    QCOMPARE(popup->x(), qBound(screen.left(), bannerTop.x(), screen.right() - popup->width() + 1));
+    QVERIFY2(popup->y() == bannerBottom.y() || popup->geometry().bottom() == bannerTop.y() - 1,
+             qPrintable(QStringLiteral("%1 %2").arg(popup->y()).arg(bannerTop.y())));
+    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Down);
+    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Down);
+    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Return);
+
+    QTRY_COMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
+    QVERIFY(Form1->SelectRelay1->isHidden());
+    QVERIFY(!Form1->UseTOR1->isChecked());
+    QCOMPARE(warnings.shown, QStringList{"           Tor switched off!"});
+    QCOMPARE(m_folder->read("pelm.cfg"),
+             QByteArray("# SMTPRelay=old.example.net and SMTPPort=26 are replaced\r\n"
+                        "SMTPRelayBackup=backup.example.net\r\n"
+                        "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                        "SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n"));
+    QTRY_COMPARE(
+        livingSocatsWith("SOCKS4A:127.0.0.1:relay.example.org:2525" + torMarker(m_socks->port()))
+            .size(),
+        qsizetype(1));
+    QVERIFY(m_folder->read("socat.txt").contains("relay.example.org:2525,socksport="));
+    QCOMPARE(Form1->focusWidget(), Form1->Memo1);
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestRelays::choosingByMouse() {
+    startWindow();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::mouseClick(Form1->Image2, Qt::LeftButton);
+    QTRY_VERIFY(Form1->RelayCB1->view()->isVisible());
+    QAbstractItemView* view = Form1->RelayCB1->view();
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    QTRY_COMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=mail.example.com\r\nSMTPPort=25\r\n"));
+
+    // Closing the list without a choice changes nothing.
+    Form1->RelayPanel1Click();
+    QTRY_VERIFY(Form1->RelayCB1->view()->isVisible());
+    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!Form1->RelayCB1->view()->isVisible());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+}
+
+void TestRelays::startupRunKeepsTorOn() {
+    startWindow();
+    Form1->RelayCB1->setEditText("mail.example.com:25");
+    Form1->UseTOR1->click();
+    WarningWatch warnings;
+    Form1->RelayCB1Change(true);
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QCOMPARE(warnings.shown, QStringList());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=mail.example.com\r\nSMTPPort=25\r\n"));
+    // The start-up run starts a tunnel too.
+    QTRY_VERIFY(!livingSocatsWith("mail.example.com:25" + torMarker(m_socks->port())).isEmpty());
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestRelays::blankItemWritesEmptyKeys() {
+    startWindow();
+    Form1->RelayCB1->setCurrentIndex(1);
+    Form1->RelayCB1Change();
+    QCOMPARE(Form1->RelayPanel1->text(), QString());
+    QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=\r\nSMTPPort=\r\n"));
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+// Without socat a tunnel cannot start; in direct mode the relay's keys are written all the
+// same, and then the failure is shown.
+void TestRelays::missingSocatStillWritesTheRelayKeys() {
+    startWindow();
+    QTemporaryDir emptyPath;
+    const PathOverride path(emptyPath.path());
+    Form1->RelayCB1->setCurrentIndex(2);
+    Form1->RelayCB1->activated(2);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
+    QVERIFY(
+        m_folder->read("pelm.cfg").endsWith("SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n"));
+    QCOMPARE(m_answerer->seen.size(), qsizetype(1));
+    QVERIFY(m_answerer->seen.first().startsWith("error:Cannot start the tunnel program"));
+}
+
+void TestRelays::missingConfigStopsAfterTheBanner() {
+    startWindow();
+    QFile::remove(m_folder->file("pelm.cfg"));
+    Form1->RelayCB1->setCurrentIndex(0);
+    Form1->RelayCB1->activated(0);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QVERIFY(Form1->SelectRelay1->isHidden());
+    QVERIFY(!m_folder->exists("pelm.cfg"));
+    QCOMPARE(m_answerer->seen.size(), qsizetype(1));
+    QVERIFY(m_answerer->seen.first().startsWith("error:Cannot open file"));
+}
+
+void TestRelays::torPortWindow() {
+    startWindow();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QCOMPARE(Form6->windowTitle(), QStringLiteral("Change Tor port number"));
+    QCOMPARE(Form6->size(), QSize(183, 76));
+    QVERIFY(Form6->windowFlags() & Qt::Tool);
+    QVERIFY(!(Form6->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(Form6->palette().color(QPalette::Window), QColor(0xE7, 0xDF, 0xAD));
+    QCOMPARE(Form6->UseTorLbl1->text(), QStringLiteral("TOR port:"));
+    QCOMPARE(Form6->UseTorLbl1->pos(), QPoint(42, 16));
+    QCOMPARE(Form6->TorPort1->geometry(), QRect(99, 15, 41, 18));
+    QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9050"));
+    QCOMPARE(Form6->TorPort1->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(Form6->Change1->geometry(), QRect(26, 48, 64, 24));
+    QCOMPARE(Form6->Cancel1->geometry(), QRect(93, 48, 64, 24));
+    QVERIFY(Form6->isHidden());
+    QCOMPARE(Form6->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form6"));
+
+    // A click on the main window's port box opens it without blocking the main window.
+    Form1->UseTOR1->click();
+    QTest::mouseClick(Form1->TorPort1, Qt::LeftButton);
+    QTRY_VERIFY(Form6->isVisible());
+    QVERIFY(!Form6->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    const QRect main = Form1->frameGeometry();
+    const int ownWidth = Form6->width() + main.width() - Form1->width();
+    QCOMPARE(Form6->frameGeometry().topLeft(),
+             QPoint(main.left() + main.width() / 2 - ownWidth / 2 + 23, main.top() + 39));
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestRelays::torPortChangeRefusesBadPorts_data() {
+    QTest::addColumn<QString>("port");
+    QTest::newRow("empty") << "";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("above 65535") << "65536";
+    QTest::newRow("five nines") << "99999";
+}
+
+void TestRelays::torPortChangeRefusesBadPorts() {
+    QFETCH(QString, port);
+    startWindow();
+    Form1->RelayCB1->setEditText("mail.example.com:25");
+    Form1->RelayPanel1->setText("mail.example.com:25");
+    Form1->TorPort1Click();
+    Form6->TorPort1->setText(port);
+    m_answerer->queue(1);
+    Form6->Change1->click();
+    QCOMPARE(m_answerer->seen, QStringList{"box:The Tor port must be a number from 1 to 65535."});
+    QVERIFY(Form6->isVisible());
+    QCOMPARE(Form1->TorPort1->text(), QString::number(m_socks->port()));
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("mail.example.com:25"));
+    QVERIFY(!m_folder->exists("tst_relays.ini"));
+}
+
+// "Change" applies the port and asks for a relay again; the window's own section keeps its
+// port apart from the main window's key of the same name. "Cancel" discards the edit.
+void TestRelays::torPortChangeAndCancel() {
+    startWindow();
+    Form1->RelayCB1->setEditText("mail.example.com:25");
+    Form1->RelayPanel1->setText("mail.example.com:25");
+    Form1->SelectRelay1->hide();
+    const QByteArray config = m_folder->read("pelm.cfg");
+    Form1->TorPort1Click();
+    Form6->TorPort1->setText("9150");
+    Form6->Change1->click();
+    QVERIFY(Form6->isHidden());
+    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
+    QCOMPARE(Form1->RelayCB1->currentText(), QString());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QVERIFY(!Form1->SelectRelay1->isHidden());
+    QCOMPARE(m_folder->read("pelm.cfg"), config);
+    QCOMPARE(m_folder->read("tst_relays.ini"),
+             QByteArray("[TApplication.Form6]\r\nTorPort1_Text=9150\r\n"));
+
+    Form1->TorPort1Click();
+    QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
+    Form6->TorPort1->setText("1234");
+    Form6->Cancel1->click();
+    QVERIFY(Form6->isHidden());
+    QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
+    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
+    Form1->SaveSettings();
+    destroyWindows();
+
+    createWindows();
+    QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
+    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
+    QCOMPARE(m_answerer->seen, QStringList());
+}
+
+QTEST_MAIN(TestRelays)
+#include "tst_relays.moc"

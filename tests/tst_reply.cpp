@@ -1,0 +1,354 @@
+// Reply re-formatting and the quote rule: conversion pairs, the article's header block and
+// body, the template cleaning, and one run through the real clipboard and menu.
+
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "core/quoting.h"
+#include "core/reply.h"
+#include "support/testsupport.h"
+#include "widgets/styledbutton.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(core::ConversionPair)
+
+namespace {
+
+QStringList texts(const QList<core::CopiedLine>& lines) {
+    QStringList result;
+    for (const core::CopiedLine& line : lines)
+        result.append(line.text);
+    return result;
+}
+
+const QString kArticle = QStringLiteral("Path: news.example!not-for-mail\n"
+                                        "From: Ann <ann@example.org>\n"
+                                        "Newsgroups: alt.test,alt.misc\n"
+                                        "Subject: Hello\n"
+                                        "Message-ID: <1@example.org>\n"
+                                        "References: <0@example.org>\n"
+                                        "Date: Mon, 1 Jan 2024 10:00:00 +0000\n"
+                                        "\n"
+                                        "First line.\n"
+                                        "> older quote\n"
+                                        "\n"
+                                        "Last line.\n");
+
+} // namespace
+
+class TestReply : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void quoteRule_data();
+    void quoteRule();
+    void conversionPairs_data();
+    void conversionPairs();
+    void applyPairs_data();
+    void applyPairs();
+    void headerBlockAndBody_data();
+    void headerBlockAndBody();
+    void templateCleaning_data();
+    void templateCleaning();
+    void wholeRun();
+
+    void menuRunThroughClipboard();
+    void blankTemplateRefused_data();
+    void blankTemplateRefused();
+    void emptyClipboardOnlyMovesCaret();
+    void missingConversionFileKeepsText();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+};
+
+void TestReply::init() {
+    m_folder = std::make_unique<ProgramFolder>();
+    m_folder->write("System/ClipboardConversion.txt",
+                    "# pairs\r\n> >;>>\r\nX-No-Archive: ;DELETESTRING\r\n");
+    createWindows();
+    m_answerer = std::make_unique<ModalAnswerer>();
+}
+
+void TestReply::cleanup() {
+    m_answerer.reset();
+    destroyWindows();
+    m_folder.reset();
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestReply::quoteRule_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("plain") << "text"
+                           << "> text";
+    QTest::newRow("empty") << ""
+                           << ">";
+    QTest::newRow("quoted stays compact") << "> old"
+                                          << ">> old";
+    QTest::newRow("quote sign without space") << ">>x"
+                                              << ">>>x";
+    QTest::newRow("blank only is not empty") << " "
+                                             << ">  ";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("日本 😀 é") << QString::fromUtf8("> 日本 😀 é");
+}
+
+void TestReply::quoteRule() {
+    QFETCH(QString, line);
+    QFETCH(QString, quoted);
+    QCOMPARE(core::quoteLine(line), quoted);
+}
+
+void TestReply::conversionPairs_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QList<core::ConversionPair>>("pairs");
+    using P = core::ConversionPair;
+    QTest::newRow("comments and blank lines ignored")
+        << QStringList{"# c", "", " \t", "a;b"} << QList<P>{{"a", "b", false}};
+    QTest::newRow("hash after blanks is a pair")
+        << QStringList{" #x;y"} << QList<P>{{" #x", "y", false}};
+    QTest::newRow("split at the first semicolon, nothing trimmed")
+        << QStringList{" a ; b;c "} << QList<P>{{" a ", " b;c ", false}};
+    QTest::newRow("no semicolon: empty search half")
+        << QStringList{"abc"} << QList<P>{{"", "abc", false}};
+    QTest::newRow("delete keyword")
+        << QStringList{"X: ;DELETESTRING"} << QList<P>{{"X: ", "DELETESTRING", true}};
+    QTest::newRow("keyword with trailing blanks is text")
+        << QStringList{"X;DELETESTRING  "} << QList<P>{{"X", "DELETESTRING  ", false}};
+    QTest::newRow("keyword in other case is text")
+        << QStringList{"X;deletestring"} << QList<P>{{"X", "deletestring", false}};
+    QTest::newRow("replacement cut to 255 characters")
+        << QStringList{"a;" + QString(300, u'r')} << QList<P>{{"a", QString(255, u'r'), false}};
+    const QString emoji = QString::fromUtf8("😀");
+    QTest::newRow("cut counts characters, never halves one")
+        << QStringList{"a;" + emoji.repeated(300)} << QList<P>{{"a", emoji.repeated(255), false}};
+}
+
+void TestReply::conversionPairs() {
+    QFETCH(QStringList, file);
+    QFETCH(QList<core::ConversionPair>, pairs);
+    QCOMPARE(core::conversionPairs(file), pairs);
+}
+
+void TestReply::applyPairs_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("result");
+    QTest::newRow("no pair line: lines stay untrimmed")
+        << QStringList{"  a  ", "b "} << QStringList{"# only a comment"}
+        << QStringList{"  a  ", "b "};
+    QTest::newRow("a pair line without semicolon only trims")
+        << QStringList{"  a  ", "\tb"} << QStringList{"nothing"} << QStringList{"a", "b"};
+    QTest::newRow("exact case present: every case replaced")
+        << QStringList{"Foo foo FOO"} << QStringList{"foo;bar"} << QStringList{"bar bar bar"};
+    QTest::newRow("only other case present: line unchanged")
+        << QStringList{"FOO Foo"} << QStringList{"foo;bar"} << QStringList{"FOO Foo"};
+    QTest::newRow("delete lines holding the search half")
+        << QStringList{"keep", "X-No-Archive: yes", "keep too"}
+        << QStringList{"X-No-Archive: ;DELETESTRING"} << QStringList{"keep", "keep too"};
+    QTest::newRow("keyword with trailing blanks replaces")
+        << QStringList{"a X b"} << QStringList{"X;DELETESTRING  "}
+        << QStringList{"a DELETESTRING   b"};
+    QTest::newRow("pairs apply in file order, each trimming again")
+        << QStringList{" a "} << QStringList{"a;b ", "b;c"} << QStringList{"c"};
+    QTest::newRow("an empty search half matches nothing")
+        << QStringList{"x;y"} << QStringList{";gone"} << QStringList{"x;y"};
+    QTest::newRow("nested quotes compacted")
+        << QStringList{"> > text"} << QStringList{"> >;>>"} << QStringList{">> text"};
+    QTest::newRow("non-ASCII search and replacement")
+        << QStringList{QString::fromUtf8("Grüße 日本 😀")}
+        << QStringList{QString::fromUtf8("日本;にほん"), QString::fromUtf8("😀;🙂")}
+        << QStringList{QString::fromUtf8("Grüße にほん 🙂")};
+    QTest::newRow("case-insensitive beyond ASCII")
+        << QStringList{QString::fromUtf8("été ÉTÉ")} << QStringList{QString::fromUtf8("été;x")}
+        << QStringList{"x x"};
+}
+
+void TestReply::applyPairs() {
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, result);
+    QList<core::CopiedLine> copied;
+    for (const QString& line : lines)
+        copied.append({line, false});
+    core::applyConversionPairs(copied, core::conversionPairs(file));
+    QCOMPARE(texts(copied), result);
+}
+
+void TestReply::headerBlockAndBody_data() {
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<QStringList>("replyHeaders");
+    QTest::addColumn<QStringList>("body");
+    QTest::newRow("reply headers in reverse order, body after the empty line")
+        << "Newsgroups: a.b\nSubject: S\nMessage-ID: <m>\nReferences: <r>\n\nBody\n"
+        << QStringList{"References: <r>", "Message-ID: <m>", "Subject: S", "Newsgroups: a.b"}
+        << QStringList{"Body"};
+    QTest::newRow("a body line cannot re-route the reply")
+        << "Newsgroups: a.b\nSubject: S\n\nHi\nNewsgroups: evil.group\nSubject: spam\nBye\n"
+        << QStringList{"Subject: S", "Newsgroups: a.b"}
+        << QStringList{"Hi", "Newsgroups: evil.group", "Subject: spam", "Bye"};
+    QTest::newRow("a quoted header in the body keeps the lines above it")
+        << "From: a\nSubject: S\n\nabove\n> From: b\n> Date: d\nbelow\n"
+        << QStringList{"Subject: S"} << QStringList{"above", "> From: b", "> Date: d", "below"};
+    QTest::newRow("no header line: quoted whole")
+        << "just text\n\nmore: text\n"
+        << QStringList{} << QStringList{"just text", "", "more: text"};
+    QTest::newRow("headers without an empty line after them: bottom-up rule")
+        << "intro\nSubject: S\nFrom: a\nafter\nNewsgroups: g\ntail\n"
+        << QStringList{"Newsgroups: g", "Subject: S"} << QStringList{"tail"};
+    QTest::newRow("article ending with its last header: empty body")
+        << "Subject: S\nFrom: a\n"
+        << QStringList{"Subject: S"} << QStringList{};
+    QTest::newRow("lines above the header block are dropped")
+        << "Ann wrote:\nSubject: S\n\nbody\n"
+        << QStringList{"Subject: S"} << QStringList{"body"};
+    QTest::newRow("a blank-only line ends the header block")
+        << "Subject: S\n \t\nbody\n"
+        << QStringList{"Subject: S"} << QStringList{"body"};
+    QTest::newRow("folded reply header carried with its continuation")
+        << "Subject: S\nReferences: <a>\n <b>\n\t<c>\nPath: p\n x!y\n\nbody\n"
+        << QStringList{"References: <a>", " <b>", "\t<c>", "Subject: S"} << QStringList{"body"};
+    QTest::newRow("continuation of another header is not carried")
+        << "Received: from x\n\tby y; Mon\nSubject: S\n\nbody\n"
+        << QStringList{"Subject: S"} << QStringList{"body"};
+    QTest::newRow("an indented line holding a header name is a header")
+        << "  Subject: S\n  Newsgroups: g\n\n  body\n"
+        << QStringList{"  Newsgroups: g", "  Subject: S"} << QStringList{"  body"};
+}
+
+void TestReply::headerBlockAndBody() {
+    QFETCH(QString, article);
+    QFETCH(QStringList, replyHeaders);
+    QFETCH(QStringList, body);
+    const core::ArticleParts parts = core::splitArticle(core::copiedLines(article));
+    QCOMPARE(parts.replyHeaders, replyHeaders);
+    QCOMPARE(parts.body, body);
+}
+
+void TestReply::templateCleaning_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("cleaned");
+    QTest::newRow("subject and newsgroups go, filled or empty")
+        << QStringList{"From: me", "Newsgroups: ", "Subject: old", "Chain: *;", "To: m2n"}
+        << QStringList{"From: me", "Chain: *;", "To: m2n"};
+    QTest::newRow("blank lines and body lines holding the names go")
+        << QStringList{"To: x", "", "  ", "see Subject: this", "text"}
+        << QStringList{"To: x", "text"};
+    QTest::newRow("names without their space stay")
+        << QStringList{"Subject:x", "newsgroups: y"} << QStringList{"Subject:x", "newsgroups: y"};
+}
+
+void TestReply::templateCleaning() {
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, cleaned);
+    QCOMPARE(core::cleanedTemplate(lines), cleaned);
+}
+
+void TestReply::wholeRun() {
+    const QStringList templ = {"From: me",  "Newsgroups: ", "Chain: *,*;",
+                               "Subject: ", "To: m2n@x",    ""};
+    const QString article = QString::fromUtf8("Newsgroups: de.test\r\n"
+                                              "Subject: Grüße 😀\r\n"
+                                              "References: <r1>\r\n"
+                                              "\t<r2>\r\n"
+                                              "X-No-Archive: yes\r\n"
+                                              "\r\n"
+                                              "  Hallo Welt \r\n"
+                                              "> > älter\r\n");
+    const QStringList pairs = {"> >;>>", "X-No-Archive: ;DELETESTRING"};
+    const QStringList expected = {"From: me",
+                                  "Chain: *,*;",
+                                  "To: m2n@x",
+                                  "References: <r1>",
+                                  " <r2>", // still a continuation after the pairs trimmed it
+                                  QString::fromUtf8("Subject: Grüße 😀"),
+                                  "Newsgroups: de.test",
+                                  "",
+                                  "> Hallo Welt",
+                                  QString::fromUtf8(">>> älter")};
+    QCOMPARE(core::replyLines(templ, article, pairs), expected);
+}
+
+void TestReply::menuRunThroughClipboard() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText("From: me\nNewsgroups: \nSubject: \nChain: *;\nTo: m2n@x\n");
+    QVERIFY(Form1->Margin1->isDownState());
+    QGuiApplication::clipboard()->setText(kArticle);
+    Form1->ReFormatMenu1->trigger();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("From: me\n"
+                                                 "Chain: *;\n"
+                                                 "To: m2n@x\n"
+                                                 "References: <0@example.org>\n"
+                                                 "Message-ID: <1@example.org>\n"
+                                                 "Subject: Hello\n"
+                                                 "Newsgroups: alt.test,alt.misc\n"
+                                                 "\n"
+                                                 "> First line.\n"
+                                                 ">> older quote\n"
+                                                 ">\n"
+                                                 "> Last line."));
+    QCOMPARE(memo->textCursor().position(), memo->document()->characterCount() - 1);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(Form1->Memo4.size(), 3); // the conversion file's lines, left filled
+    QCOMPARE(QGuiApplication::clipboard()->text(), kArticle);
+    QCOMPARE(m_answerer->seen, QStringList{});
+    // One undoable step.
+    memo->undo();
+    QCOMPARE(memo->toPlainText(),
+             QStringLiteral("From: me\nNewsgroups: \nSubject: \nChain: *;\nTo: m2n@x\n"));
+}
+
+void TestReply::blankTemplateRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("one blank line, as an empty group leaves it") << "\n";
+}
+
+void TestReply::blankTemplateRefused() {
+    QFETCH(QString, text);
+    Form1->Memo1->setPlainText(text);
+    Form1->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QGuiApplication::clipboard()->setText(kArticle);
+    m_answerer->queue(1);
+    Form1->ReFormatMenu1->trigger();
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:You must select 'News', 'Mail', or header from group box first."});
+    QCOMPARE(Form1->Memo1->toPlainText(), text);
+    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+void TestReply::emptyClipboardOnlyMovesCaret() {
+    const QString text = QStringLiteral("Subject: \nTo: x\n\nbody");
+    Form1->Memo1->setPlainText(text);
+    Form1->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QGuiApplication::clipboard()->clear();
+    Form1->ReFormatMenu1->trigger();
+    QCOMPARE(Form1->Memo1->toPlainText(), text);
+    QCOMPARE(Form1->Memo1->textCursor().position(), int(text.size()));
+    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth); // Margin1 is pressed
+}
+
+void TestReply::missingConversionFileKeepsText() {
+    QFile::remove(m_folder->file("System/ClipboardConversion.txt"));
+    const QString text = QStringLiteral("Subject: \nTo: x");
+    Form1->Memo1->setPlainText(text);
+    QGuiApplication::clipboard()->setText(kArticle);
+    Form1->ReFormatMenu1->trigger();
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(m_answerer->seen.first().contains("ClipboardConversion.txt"));
+    QCOMPARE(Form1->Memo1->toPlainText(), text);
+    QCOMPARE(Form1->Memo1->textCursor().position(), 0);
+    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+QTEST_MAIN(TestReply)
+#include "tst_reply.moc"

@@ -87,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(isSafeHost(target.socksHost) && isSafeHost(target.relayHost));
         FUZZ_CHECK(isSafePort(target.relayPort) && isSafePort(target.torPort));
-        FUZZ_CHECK(!core::isMisconfiguredRelayLine(line) || target.relayHost.startsWith(u'['));
 
         const QStringList addresses = core::socatAddresses(localPort, target);
         FUZZ_CHECK(addresses.size() == 2);

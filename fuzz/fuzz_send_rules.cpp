@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = fuzzText(data, size);
     const QStringList lines = core::splitLines(text);
 
-    const bool allPresent = text.contains(u"To:") && text.contains(u"Chain:") &&
-                            text.contains(u"Subject:");
+    const bool allPresent =
+        text.contains(u"To:") && text.contains(u"Chain:") && text.contains(u"Subject:");
     FUZZ_CHECK(core::missingHeadersFailure(text).isEmpty() == allPresent);
     const QString emptyHeader = core::emptyHeaderFailure(lines);
     FUZZ_CHECK(emptyHeader.isEmpty() || emptyHeader.startsWith(u"C*"));
@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the message file last.
     const QString chainArgs = chain >= 0 ? core::chainArguments(lines.at(chain)) : QString();
     for (bool dummies : {false, true}) {
-        const QStringList words =
-            core::commandWords(core::remailerParameters(dummies, chainArgs));
+        const QStringList words = core::commandWords(core::remailerParameters(dummies, chainArgs));
         FUZZ_CHECK(words.size() >= 3);
         FUZZ_CHECK(words.at(0) == u"-mail" && words.at(1) == u"-send");
         FUZZ_CHECK(words.back() == u"sendmessage.txt");

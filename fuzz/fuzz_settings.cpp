@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QPair>
 
+#include <cstdio>
+
 namespace {
 
 struct Piece {
@@ -119,12 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool matched = false;
         while (j < after.size() && !matched) {
             const Piece& now = after.at(j);
-            const bool endOk = now.end == old.end || (last && old.end.isEmpty());
+            // A lone CR at the end of the file reads as CR LF once a line with LF ends follows.
+            const bool endOk =
+                now.end == old.end ||
+                (last && (old.end.isEmpty() || (old.end == "\r" && now.end == "\r\n")));
             const bool textOk = now.text == old.text ||
                                 (mayChange && now.text.startsWith(old.text.left(equals + 1)));
             matched = endOk && textOk;
             ++j;
         }
+        if (!matched && qEnvironmentVariableIsSet("FUZZ_DEBUG"))
+            std::fprintf(stderr, "old line %d: [%s]\nbefore: [%s]\nafter: [%s]\n", int(i),
+                         old.text.toHex().constData(), original.toHex().constData(),
+                         bytes.toHex().constData());
         FUZZ_CHECK(matched);
     }
     return 0;

@@ -107,34 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(core::trimmed(*value) == core::trimmed(it.value()));
     }
 
-    // Every line of the old file is still there, in order, byte for byte, but for the value
-    // of a key line that was set and the line end the old last line gets when lines follow.
-    const QList<Piece> before = pieces(original);
-    const QList<Piece> after = pieces(bytes);
-    qsizetype j = 0;
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        const Piece& old = before.at(i);
+    // Every line of the old file is still there, in order, byte for byte with its line end,
+    // but for the value of a key line that was set. (Searched in the bytes, not by lines: a
+    // lone CR end may run into the LF of a line that follows it now.)
+    qsizetype pos = 0;
+    for (const Piece& old : pieces(original)) {
         const qsizetype equals = old.text.indexOf('=');
         const QByteArray name = equals > 0 ? trimmedBytes(old.text.left(equals)) : QByteArray();
         const bool mayChange = equals > 0 && setKeys.contains(lowerAscii(name));
-        const bool last = i == before.size() - 1;
-        bool matched = false;
-        while (j < after.size() && !matched) {
-            const Piece& now = after.at(j);
-            // A lone CR at the end of the file reads as CR LF once a line with LF ends follows.
-            const bool endOk =
-                now.end == old.end ||
-                (last && (old.end.isEmpty() || (old.end == "\r" && now.end == "\r\n")));
-            const bool textOk = now.text == old.text ||
-                                (mayChange && now.text.startsWith(old.text.left(equals + 1)));
-            matched = endOk && textOk;
-            ++j;
-        }
-        if (!matched && qEnvironmentVariableIsSet("FUZZ_DEBUG"))
-            std::fprintf(stderr, "old line %d: [%s]\nbefore: [%s]\nafter: [%s]\n", int(i),
-                         old.text.toHex().constData(), original.toHex().constData(),
-                         bytes.toHex().constData());
-        FUZZ_CHECK(matched);
+        const QByteArray needle = mayChange ? old.text.left(equals + 1) : old.text + old.end;
+        const qsizetype at = bytes.indexOf(needle, pos);
+        FUZZ_CHECK(at >= 0);
+        pos = at + needle.size();
     }
     return 0;
 }

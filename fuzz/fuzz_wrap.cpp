@@ -20,7 +20,10 @@ int lineColumns(const QString& line) {
     int col = 0;
     qsizetype begin = 0;
     for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        if (next <= begin)
+        // Qt 6.4 puts grapheme boundaries inside surrogate pairs after some scripts; a
+        // character is never split there.
+        if (next <= begin || (next < view.size() && view.at(next).isLowSurrogate() &&
+                              view.at(next - 1).isHighSurrogate()))
             continue;
         const QChar first = view.at(begin);
         if (first == u'\t') {
@@ -42,8 +45,12 @@ int lineColumns(const QString& line) {
 
 bool isOneCluster(const QString& line) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
-    const qsizetype first = finder.toNextBoundary();
-    return first == -1 || first == line.size() || finder.toNextBoundary() == -1;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        if (next > 0 && next < line.size() &&
+            !(line.at(next).isLowSurrogate() && line.at(next - 1).isHighSurrogate()))
+            return false;
+    }
+    return true;
 }
 
 bool opensToken(const QString& line) {

@@ -41,20 +41,25 @@ void leaveMessageArea(QPlainTextEdit* memo, bool forward) {
 // The message area's click, key release, focus in and focus out, as the design's events.
 class MessageAreaEvents : public QObject {
 public:
-    explicit MessageAreaEvents(TForm1* form) : QObject(form), m_form(form) {
+    explicit MessageAreaEvents(TForm1* form) : QObject(form) {
         form->Memo1->installEventFilter(this);
         form->Memo1->viewport()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        QPlainTextEdit* memo = m_form->Memo1;
+        // While the window is destroyed, its base class destructors still send focus and
+        // hide events: then the form is no TForm1 any more and its handlers must not run.
+        TForm1* form = qobject_cast<TForm1*>(parent());
+        if (!form)
+            return false;
+        QPlainTextEdit* memo = form->Memo1;
         switch (event->type()) {
         case QEvent::MouseButtonRelease:
             // The press has already moved the caret.
             if (watched == memo->viewport() &&
                 static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                m_form->Memo1Click();
+                form->Memo1Click();
             break;
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -68,11 +73,11 @@ protected:
         }
         case QEvent::KeyRelease:
             if (watched == memo)
-                m_form->Memo1KeyUp();
+                form->Memo1KeyUp();
             break;
         case QEvent::FocusIn:
             if (watched == memo)
-                m_form->Memo1Enter();
+                form->Memo1Enter();
             break;
         case QEvent::FocusOut: {
             // A popup menu or another window in front does not take the focus away from the
@@ -80,7 +85,7 @@ protected:
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (watched == memo && reason != Qt::PopupFocusReason &&
                 reason != Qt::ActiveWindowFocusReason)
-                m_form->Memo1Exit();
+                form->Memo1Exit();
             break;
         }
         default:
@@ -88,9 +93,6 @@ protected:
         }
         return false;
     }
-
-private:
-    TForm1* m_form;
 };
 
 } // namespace

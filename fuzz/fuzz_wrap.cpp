@@ -8,49 +8,58 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <vector>
+
 namespace {
 
-// Columns of a wrapped line as a text area shows it, trailing blanks not counted.
-int lineColumns(const QString& line) {
-    qsizetype end = line.size();
-    while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
-        --end;
-    const QStringView view = QStringView(line).left(end);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, view);
-    int col = 0;
-    qsizetype begin = 0;
-    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        // Qt 6.4 puts grapheme boundaries inside surrogate pairs after some scripts; a
-        // character is never split there.
-        if (next <= begin || (next < view.size() && view.at(next).isLowSurrogate() &&
-                              view.at(next - 1).isHighSurrogate()))
-            continue;
-        const QChar first = view.at(begin);
-        if (first == u'\t') {
-            col = (col / 8 + 1) * 8;
-        } else {
-            char32_t cp = first.unicode();
-            if (first.isHighSurrogate() && begin + 1 < next && view.at(begin + 1).isLowSurrogate())
-                cp = QChar::surrogateToUcs4(first, view.at(begin + 1));
-            int columns = core::codePointColumns(cp);
-            for (qsizetype k = begin + 1; k < next; ++k)
-                if (view.at(k).unicode() == 0xFE0F)
-                    columns = 2;
-            col += columns;
-        }
-        begin = next;
-    }
-    return col;
-}
-
-bool isOneCluster(const QString& line) {
+// Where the characters of a line begin and end, as the wrap sees them: the grapheme
+// boundaries of the whole line (a boundary depends on its context), without the ones Qt 6.4
+// puts inside surrogate pairs after some scripts.
+std::vector<qsizetype> characterBounds(const QString& line) {
+    std::vector<qsizetype> bounds{0};
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
     for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        if (next > 0 && next < line.size() &&
-            !(line.at(next).isLowSurrogate() && line.at(next - 1).isHighSurrogate()))
-            return false;
+        if (next <= bounds.back() || (next < line.size() && line.at(next).isLowSurrogate() &&
+                                      line.at(next - 1).isHighSurrogate()))
+            continue;
+        bounds.push_back(next);
     }
-    return true;
+    return bounds;
+}
+
+// Columns of the piece [from, to) of a line as a text area shows it, trailing blanks not
+// counted, and whether it is a single character.
+struct PieceWidth {
+    int columns = 0;
+    int characters = 0;
+};
+
+PieceWidth pieceWidth(const QString& line, const std::vector<qsizetype>& bounds, qsizetype from,
+                      qsizetype to) {
+    while (to > from && (line.at(to - 1) == u' ' || line.at(to - 1) == u'\t'))
+        --to;
+    PieceWidth width;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const qsizetype begin = bounds[i];
+        const qsizetype next = bounds[i + 1];
+        if (begin < from || begin >= to)
+            continue;
+        ++width.characters;
+        const QChar first = line.at(begin);
+        if (first == u'\t') {
+            width.columns = (width.columns / 8 + 1) * 8;
+            continue;
+        }
+        char32_t cp = first.unicode();
+        if (first.isHighSurrogate() && begin + 1 < next && line.at(begin + 1).isLowSurrogate())
+            cp = QChar::surrogateToUcs4(first, line.at(begin + 1));
+        int columns = core::codePointColumns(cp);
+        for (qsizetype k = begin + 1; k < next; ++k)
+            if (line.at(k).unicode() == 0xFE0F)
+                columns = 2;
+        width.columns += columns;
+    }
+    return width;
 }
 
 bool opensToken(const QString& line) {
@@ -82,13 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& line : lines) {
         const QStringList pieces = core::wrapLine(line, margin);
         FUZZ_CHECK(pieces.join(QString()) == line);
+        const std::vector<qsizetype> bounds = characterBounds(line);
+        qsizetype from = 0;
         for (qsizetype k = 0; k < pieces.size(); ++k) {
             const QString& piece = pieces.at(k);
             FUZZ_CHECK(k == 0 || !piece.isEmpty());
             FUZZ_CHECK(k + 1 == pieces.size() || piece.isEmpty() ||
                        !piece.back().isHighSurrogate() ||
                        !pieces.at(k + 1).front().isLowSurrogate());
-            FUZZ_CHECK(lineColumns(piece) <= margin || isOneCluster(piece.trimmed()));
+            const PieceWidth width = pieceWidth(line, bounds, from, from + piece.size());
+            FUZZ_CHECK(width.columns <= margin || width.characters == 1);
+            from += piece.size();
         }
     }
 

@@ -14,34 +14,6 @@ namespace {
 
 const QByteArray bom = "\xEF\xBB\xBF";
 
-// The file cut into (text, end) pairs by a splitter written apart from the one under test.
-struct Piece {
-    QByteArray text;
-    QByteArray end;
-};
-
-QList<Piece> pieces(const QByteArray& bytes) {
-    QList<Piece> result;
-    Piece current;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\n') {
-            current.end = "\n";
-        } else if (c == '\r') {
-            current.end = (i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ? "\r\n" : "\r";
-            i += current.end.size() - 1;
-        } else {
-            current.text.append(c);
-            continue;
-        }
-        result.append(current);
-        current = {};
-    }
-    if (!current.text.isEmpty())
-        result.append(current);
-    return result;
-}
-
 // What the rewrite must give: each entry replaces the first line that sets its key, as the
 // lines stand after the entries before it; nothing else changes.
 QByteArray expectedRewrite(const QByteArray& file, const QList<core::ConfigLine>& entries) {

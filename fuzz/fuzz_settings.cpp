@@ -15,35 +15,6 @@
 
 namespace {
 
-struct Piece {
-    QByteArray text;
-    QByteArray end;
-};
-
-QList<Piece> pieces(QByteArray bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QList<Piece> result;
-    Piece current;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\n') {
-            current.end = "\n";
-        } else if (c == '\r') {
-            current.end = (i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ? "\r\n" : "\r";
-            i += current.end.size() - 1;
-        } else {
-            current.text.append(c);
-            continue;
-        }
-        result.append(current);
-        current = {};
-    }
-    if (!current.text.isEmpty())
-        result.append(current);
-    return result;
-}
-
 // The client's section and key names are plain words; the fuzz picks from a few that
 // differ in letter case only, so that existing lines are found and replaced.
 QString pickName(FuzzedDataProvider& input) {
@@ -111,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // but for the value of a key line that was set. (Searched in the bytes, not by lines: a
     // lone CR end may run into the LF of a line that follows it now.)
     qsizetype pos = 0;
-    for (const Piece& old : pieces(original)) {
+    for (const Piece& old :
+         pieces(original.startsWith("\xEF\xBB\xBF") ? original.sliced(3) : original)) {
         const qsizetype equals = old.text.indexOf('=');
         const QByteArray name = equals > 0 ? trimmedBytes(old.text.left(equals)) : QByteArray();
         const bool mayChange = equals > 0 && setKeys.contains(lowerAscii(name));

@@ -84,28 +84,6 @@ void setRelay(const QString& relay) {
     Form1->RelayCB1->setEditText(relay);
 }
 
-// Records the text of the warning banner each time it shows (the window is never shown in
-// these tests, so the banner gets no show event: it is watched from a timer, which runs
-// while the warning waits).
-class WarningWatch : public QObject {
-public:
-    explicit WarningWatch(QWidget* panel) : m_panel(panel) {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const bool showing = !m_panel->isHidden();
-            if (showing && !m_showing)
-                shown.append(Form1->WarningLabel1->text());
-            m_showing = showing;
-        });
-        m_timer.start(1);
-    }
-    QStringList shown;
-
-private:
-    QWidget* m_panel;
-    QTimer m_timer;
-    bool m_showing = false;
-};
-
 } // namespace
 
 void TestModes::init() {
@@ -221,7 +199,7 @@ void TestModes::torOnWithRefusedRelayStillEndsOutfile() {
 }
 
 void TestModes::hidingOutfileSwitchWhileOff() {
-    WarningWatch warnings(Form1->WarningPanelL1);
+    WarningWatch warnings;
     Form1->OutfileShowCBx1->trigger();
     QVERIFY(Form1->OutfileShowCBx1->isChecked());
     QVERIFY(!Form1->OutfileSendTo1->isHidden());
@@ -239,7 +217,7 @@ void TestModes::hidingOutfileSwitchWhileOnWarnsAndTurnsItOff() {
     Form1->OutfileSendTo1->click();
     QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))).mid(0, 2),
              (QStringList{"true", "pooltor"}));
-    WarningWatch warnings(Form1->WarningPanelL1);
+    WarningWatch warnings;
     QElapsedTimer shownFor;
     shownFor.start();
     Form1->OutfileShowCBx1->trigger();

@@ -1,7 +1,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
-#include "dialogs/errorreport.h"
 #include "core/relay.h"
+#include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/torportwindow.h"
 #include "settings/inipropstorage.h"
@@ -65,36 +65,6 @@ const QByteArray baseConfig = "# SMTPRelay=old.example.net and SMTPPort=26 are r
                               "SMTPRelayBackup=backup.example.net\r\n"
                               "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
                               "smtprelay = mail.example.org\r\nSMTPPort=25\r\n";
-
-class PathOverride {
-public:
-    explicit PathOverride(const QString& path) : m_old(qgetenv("PATH")) {
-        qputenv("PATH", path.toLocal8Bit());
-    }
-    ~PathOverride() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
-// Records the text of the warning banner each time it shows.
-class WarningWatch : public QObject {
-public:
-    WarningWatch() {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const bool showing = !Form1->WarningPanelL1->isHidden();
-            if (showing && !m_showing)
-                shown.append(Form1->WarningLabel1->text());
-            m_showing = showing;
-        });
-        m_timer.start(1);
-    }
-    QStringList shown;
-
-private:
-    QTimer m_timer;
-    bool m_showing = false;
-};
 
 // The captions of the message box each time it shows (first button of a one-button box,
 // then the second button).

@@ -102,17 +102,6 @@ QString marker(quint16 socksPort) {
     return QStringLiteral("socksport=%1").arg(socksPort);
 }
 
-class PathOverride {
-public:
-    explicit PathOverride(const QString& path) : m_old(qgetenv("PATH")) {
-        qputenv("PATH", path.toLocal8Bit());
-    }
-    ~PathOverride() { qputenv("PATH", m_old); }
-
-private:
-    QByteArray m_old;
-};
-
 } // namespace
 
 void TestTunnel::init() {

@@ -1,7 +1,9 @@
 #include "support/testsupport.h"
 
+#include "app/tform1.h"
 #include "core/programfolder.h"
 #include "dialogs/messagebox.h"
+#include "widgets/bannerpanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +17,9 @@ ProgramFolder::ProgramFolder() {
     core::setProgramFolder(m_dir.path());
 }
 
-ProgramFolder::~ProgramFolder() { core::setProgramFolder(QString()); }
+ProgramFolder::~ProgramFolder() {
+    core::setProgramFolder(QString());
+}
 
 void ProgramFolder::write(const QString& relative, const QByteArray& bytes) const {
     const QString target = file(relative);
@@ -98,4 +102,22 @@ void ModalAnswerer::poll() {
         dialog->reject();
     else
         modal->close();
+}
+
+PathOverride::PathOverride(const QString& path) : m_old(qgetenv("PATH")) {
+    qputenv("PATH", path.toLocal8Bit());
+}
+
+PathOverride::~PathOverride() {
+    qputenv("PATH", m_old);
+}
+
+WarningWatch::WarningWatch() {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        const bool showing = !Form1->WarningPanelL1->isHidden();
+        if (showing && !m_showing)
+            shown.append(Form1->WarningLabel1->text());
+        m_showing = showing;
+    });
+    m_timer.start(1);
 }

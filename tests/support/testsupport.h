@@ -53,3 +53,24 @@ private:
     QTimer m_timer;
     std::deque<int> m_results;
 };
+
+// Sets PATH for the life of the object (programs looked for on PATH are then not found).
+class PathOverride {
+public:
+    explicit PathOverride(const QString& path);
+    ~PathOverride();
+
+private:
+    QByteArray m_old;
+};
+
+// Records the text of the main window's three-second warning banner each time it shows.
+class WarningWatch : public QObject {
+public:
+    WarningWatch();
+    QStringList shown;
+
+private:
+    QTimer m_timer;
+    bool m_showing = false;
+};

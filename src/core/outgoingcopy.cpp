@@ -1,11 +1,9 @@
 #include "core/outgoingcopy.h"
 
-#include "core/errors.h"
 #include "core/sendrules.h"
+#include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
-
-#include <QSaveFile>
 
 namespace core {
 
@@ -29,7 +27,7 @@ private:
 // and a lone half becomes "?".
 class FileSink : public LineSink {
 public:
-    explicit FileSink(QSaveFile& file) : m_file(file) { m_buffer.reserve(2 * kFlushAt); }
+    explicit FileSink(QIODevice& file) : m_file(file) { m_buffer.reserve(2 * kFlushAt); }
     void append(QStringView piece) override {
         if (piece.isEmpty())
             return;
@@ -84,7 +82,7 @@ private:
             flush();
     }
 
-    QSaveFile& m_file;
+    QIODevice& m_file;
     QByteArray m_buffer;
     char16_t m_heldHigh = 0;
     bool m_failed = false;
@@ -143,18 +141,11 @@ QStringList OutgoingCopy::lines() const {
 }
 
 void OutgoingCopy::write(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwFileError(QStringLiteral("write"), path, file.errorString());
-    FileSink sink(file);
-    sendLines(sink);
-    if (sink.failed() || !sink.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throwFileError(QStringLiteral("write"), path, reason);
-    }
-    if (!file.commit())
-        throwFileError(QStringLiteral("write"), path, file.errorString());
+    writeFileAtomically(path, [this](QIODevice& file) {
+        FileSink sink(file);
+        sendLines(sink);
+        return !sink.failed() && sink.flush();
+    });
 }
 
 } // namespace core

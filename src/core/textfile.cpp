@@ -32,11 +32,11 @@ QStringList readTextLines(const QString& path) {
     return splitLines(readTextFile(path));
 }
 
-void writeWholeFile(const QString& path, const QByteArray& bytes) {
+void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throwFileError(QStringLiteral("write"), path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    if (!write(file)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throwFileError(QStringLiteral("write"), path, reason);
@@ -45,24 +45,24 @@ void writeWholeFile(const QString& path, const QByteArray& bytes) {
         throwFileError(QStringLiteral("write"), path, file.errorString());
 }
 
+void writeWholeFile(const QString& path, const QByteArray& bytes) {
+    writeFileAtomically(path,
+                        [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
 void writeTextLines(const QString& path, const QStringList& lines) {
     // Streamed a line at a time: a large message is never held a second time as a whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwFileError(QStringLiteral("write"), path, file.errorString());
-    QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes.clear(); // keeps its capacity for the next line
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-        if (file.write(bytes) != bytes.size()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            throwFileError(QStringLiteral("write"), path, reason);
+    writeFileAtomically(path, [&lines](QIODevice& file) {
+        QByteArray bytes;
+        for (const QString& line : lines) {
+            bytes.clear(); // keeps its capacity for the next line
+            bytes += line.toUtf8();
+            bytes += "\r\n";
+            if (file.write(bytes) != bytes.size())
+                return false;
         }
-    }
-    if (!file.commit())
-        throwFileError(QStringLiteral("write"), path, file.errorString());
+        return true;
+    });
 }
 
 } // namespace core

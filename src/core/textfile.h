@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The one way data files are read and written whole.
 namespace core {
@@ -18,7 +21,11 @@ QString readTextFile(const QString& path);
 QStringList readTextLines(const QString& path);
 
 // Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.
-// Throws core::Failure with the path and the system's reason.
+// write puts the content into the new file and returns false when a write failed; the old
+// file then stays. Throws core::Failure with the path and the system's reason.
+void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
+
+// writeFileAtomically with the bytes as the content.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 
 // Writes the lines with CR LF after every line, UTF-8 without byte-order mark.

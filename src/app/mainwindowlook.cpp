@@ -33,21 +33,6 @@ const QColor kToggleHover(0xEA, 0xE2, 0xBB);
 // Pictures are drawn at twice their size so that they stay sharp on dense screens.
 constexpr qreal kPictureScale = 2.0;
 
-QFont verdana(int pixels, bool bold) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    colours.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(colours);
-}
-
 QPixmap blankPicture(int width, int height) {
     QPixmap picture(QSize(width, height) * kPictureScale);
     picture.setDevicePixelRatio(kPictureScale);
@@ -166,6 +151,21 @@ void setModeLook(QLabel* label, bool on) {
     font.setItalic(!on);
     label->setFont(font);
     label->adjustSize(); // italic text is wider
+}
+
+QFont verdana(int pixels, bool bold) {
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    colours.setColor(QPalette::Text, colour);
+    colours.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(colours);
 }
 
 void applyMainWindowLook(TForm1& form) {

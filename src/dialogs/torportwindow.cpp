@@ -1,5 +1,6 @@
 #include "dialogs/torportwindow.h"
 
+#include "app/mainwindowlook.h"
 #include "app/tform1.h"
 #include "core/textlines.h"
 #include "core/tunnel.h"
@@ -22,20 +23,6 @@ namespace {
 const QColor kWindow(0xE7, 0xDF, 0xAD);
 const QColor kNavy(0x00, 0x00, 0x80);
 
-QFont boldVerdana() {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    widget->setPalette(colours);
-}
-
 } // namespace
 
 TForm6::TForm6(QWidget* parent) : QDialog(parent) {
@@ -49,7 +36,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, kWindow);
     setPalette(colours);
-    setFont(boldVerdana());
+    setFont(verdana(11, true));
 
     UseTorLbl1 = new QLabel(QStringLiteral("TOR port:"), this);
     UseTorLbl1->setObjectName(QStringLiteral("UseTorLbl1"));

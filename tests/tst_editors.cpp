@@ -12,6 +12,8 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "core/errors.h"
+#include "core/textfile.h"
 #include "core/textlines.h"
 
 #include <QAction>
@@ -165,6 +167,8 @@ private slots:
     void configSaveReleasesConfig1();
     void loadFailures_data();
     void loadFailures();
+    void dataFileLimit_data();
+    void dataFileLimit();
     void readOnlyFolder_data();
     void readOnlyFolder();
     void saveAfterLookingElsewhere();
@@ -440,6 +444,37 @@ void TestEditors::loadFailures() {
     QCOMPARE(Form3->windowTitle(), editorOpen ? QStringLiteral("Flagged Words") : QString());
     if (editorOpen)
         QCOMPARE(Form3->Lines(), linesOf(kWords));
+}
+
+void TestEditors::dataFileLimit_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("at the limit") << core::kDataFileLimit << true;
+    QTest::newRow("one byte past it") << core::kDataFileLimit + 1 << false;
+}
+
+// A data file past the limit is refused by name before anything is loaded; one at the limit
+// loads whole.
+void TestEditors::dataFileLimit() {
+    QFETCH(qint64, size);
+    QFETCH(bool, loads);
+    QByteArray bytes = QByteArray("word\r\n").repeated(int(size / 6));
+    bytes.append(QByteArray(int(size - bytes.size()), 'x'));
+    m_folder->write("System/Warnings.txt", bytes);
+    const QString path = m_folder->file(QStringLiteral("System/Warnings.txt"));
+    if (loads) {
+        QCOMPARE(core::readDataFileLines(path).size(), size / 6 + 1);
+        return;
+    }
+    try {
+        core::readDataFileLines(path);
+        QFAIL("no failure");
+    } catch (const core::Failure& failure) {
+        QVERIFY2(failure.message().contains(path) &&
+                     failure.message().endsWith(
+                         u"the file is too large (1.0 MB; a data file holds at most 1 MB)"),
+                 qPrintable(failure.message()));
+    }
 }
 
 void TestEditors::readOnlyFolder_data() {

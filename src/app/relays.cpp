@@ -74,7 +74,6 @@ void moveCaretToEnd(QWidget* focused) {
         rich->moveCursor(QTextCursor::EndOfLine);
 }
 
-
 } // namespace
 
 void TForm1::connectRelayHandlers() {
@@ -91,7 +90,8 @@ void TForm1::connectRelayHandlers() {
 }
 
 bool TForm1::ValidateRelayList() {
-    const QStringList lines = core::readTextLines(core::systemPath(QStringLiteral("Relays.txt")));
+    const QStringList lines =
+        core::readDataFileLines(core::systemPath(QStringLiteral("Relays.txt")));
     if (core::firstMisconfiguredRelayLine(lines) < 0)
         return true;
     askMessageBox(QStringLiteral("Exit"), QStringLiteral("No"), 1,
@@ -100,7 +100,8 @@ bool TForm1::ValidateRelayList() {
 }
 
 void TForm1::LoadRelayList() {
-    const QStringList lines = core::readTextLines(core::systemPath(QStringLiteral("Relays.txt")));
+    const QStringList lines =
+        core::readDataFileLines(core::systemPath(QStringLiteral("Relays.txt")));
     // Filling the list moves its text to the first item: the chosen relay is
     // kept.
     const QString chosen = RelayCB1->currentText();

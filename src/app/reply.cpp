@@ -42,7 +42,8 @@ void TForm1::ReFormatMenu1Click() {
     const QString copied = QGuiApplication::clipboard()->text();
     if (!copied.isEmpty()) {
         Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-        Memo4 = core::readTextLines(core::systemPath(QString::fromUtf16(core::kConversionFile)));
+        Memo4 =
+            core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kConversionFile)));
         replaceMessageLines(Memo1, core::replyLines(messageLines(Memo1), copied, Memo4));
     }
     moveCaretToEnd(Memo1);

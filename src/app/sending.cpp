@@ -150,8 +150,8 @@ void TForm1::SendButtonClick() {
     const QString chainArgs =
         chainLine >= 0 ? core::chainArguments(lines[std::size_t(chainLine)].toString()) : QString();
 
-    const QStringList entries =
-        core::flaggedEntries(core::readTextLines(core::systemPath(QStringLiteral("Warnings.txt"))));
+    const QStringList entries = core::flaggedEntries(
+        core::readDataFileLines(core::systemPath(QStringLiteral("Warnings.txt"))));
     const QStringList matches = core::matchingFlaggedEntries(text, entries);
     if (!matches.isEmpty() &&
         askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,

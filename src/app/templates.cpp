@@ -37,14 +37,14 @@ void TForm1::GoToEmptyHeader() {
 
 void TForm1::MailBasicHerders1Click() {
     const QStringList lines =
-        core::readTextLines(core::systemPath(QString::fromUtf16(core::kMailTemplateFile)));
+        core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kMailTemplateFile)));
     replaceMessageLines(Memo1, lines);
     GoToEmptyHeader();
 }
 
 void TForm1::NewsBasicHerders1Click() {
     const QStringList lines =
-        core::readTextLines(core::systemPath(QString::fromUtf16(core::kNewsTemplateFile)));
+        core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kNewsTemplateFile)));
     replaceMessageLines(Memo1, lines);
     GoToEmptyHeader();
 }
@@ -55,7 +55,7 @@ void TForm1::HeaderGroups1Change() {
     Margin1->repaint();
 
     Memo2.clear();
-    Memo2 = core::readTextLines(groupFile());
+    Memo2 = core::readDataFileLines(groupFile());
     const qsizetype bodyStart = core::groupBodyStart(Memo2, HeaderGroups1->currentText());
     if (bodyStart < 0)
         return;
@@ -68,7 +68,7 @@ void TForm1::HeaderGroups1Change() {
 }
 
 void TForm1::LoadHeaderGroupNames() {
-    const QStringList names = core::headerGroupNames(core::readTextLines(groupFile()));
+    const QStringList names = core::headerGroupNames(core::readDataFileLines(groupFile()));
     HeaderGroups1->clear();
     HeaderGroups1->addItems(names);
     HeaderGroups1->setCurrentIndex(-1);

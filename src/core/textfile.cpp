@@ -9,18 +9,30 @@
 
 namespace core {
 
-QByteArray readWholeFile(const QString& path) {
+namespace {
+
+constexpr qint64 kNoLimit = -1;
+
+QByteArray readBytes(const QString& path, qint64 limit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throwFileError(QStringLiteral("open"), path, file.errorString());
-    QByteArray bytes = file.readAll();
+    // Read one byte past the limit: the size a file reports can be wrong (a pipe, /proc).
+    QByteArray bytes = limit == kNoLimit ? file.readAll() : file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
         throwFileError(QStringLiteral("read"), path, file.errorString());
+    if (limit != kNoLimit && bytes.size() > limit)
+        throwFileError(
+            QStringLiteral("open"), path,
+            QStringLiteral("the file is too large (%1 MB; a data file holds at most "
+                           "%2 MB)")
+                .arg(QString::number(
+                         double(qMax(file.size(), qint64(bytes.size()))) / (1024 * 1024), 'f', 1),
+                     QString::number(limit / (1024 * 1024))));
     return bytes;
 }
 
-QString readTextFile(const QString& path) {
-    const QByteArray bytes = readWholeFile(path);
+QString decodeText(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
@@ -28,8 +40,22 @@ QString readTextFile(const QString& path) {
     return text;
 }
 
+} // namespace
+
+QByteArray readWholeFile(const QString& path) {
+    return readBytes(path, kNoLimit);
+}
+
+QString readTextFile(const QString& path) {
+    return decodeText(readWholeFile(path));
+}
+
 QStringList readTextLines(const QString& path) {
     return splitLines(readTextFile(path));
+}
+
+QStringList readDataFileLines(const QString& path) {
+    return splitLines(decodeText(readBytes(path, kDataFileLimit)));
 }
 
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {

@@ -20,6 +20,15 @@ QString readTextFile(const QString& path);
 // readTextFile split into lines by the one line splitter.
 QStringList readTextLines(const QString& path);
 
+// The most a data file kept by hand may hold (templates, relay list, flagged words,
+// replacement pairs, the configuration file in the editor). Each is a page or two of text;
+// a larger one is a mistake, and loading it would freeze the window for a minute.
+constexpr qint64 kDataFileLimit = 1024 * 1024;
+
+// readTextLines for such a data file. Throws core::Failure naming the file and the limit
+// when it holds more than kDataFileLimit bytes.
+QStringList readDataFileLines(const QString& path);
+
 // Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.
 // write puts the content into the new file and returns false when a write failed; the old
 // file then stays. Throws core::Failure with the path and the system's reason.

@@ -68,7 +68,7 @@ void TForm3::OpenFile(const QString& path, const QString& caption) {
     // Taken before reading: a change during the read can only cause a question, never a
     // silent overwrite.
     const QByteArray fingerprint = core::fileFingerprint(path);
-    const QStringList lines = core::readTextLines(path);
+    const QStringList lines = core::readDataFileLines(path);
     // Every line followed by a break, so that saving gives back the same lines.
     Memo1->setPlainText(lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
     m_loadedFingerprint = fingerprint;

@@ -29,12 +29,18 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm2::FormShow() {
-    const QStringList lines = core::readTextLines(core::replacementPairsPath());
+    const QStringList lines = core::readDataFileLines(core::replacementPairsPath());
     F2Memo1->setPlainText(lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
+    F2Memo1->document()->setModified(false);
 }
 
 void TForm2::Close1Click() {
-    core::writeTextLines(core::replacementPairsPath(), editorTextLines(F2Memo1));
+    // Only the user's changes are written: a file left as it was keeps its bytes (the line
+    // ends, and bytes that are not UTF-8 and show as replacement characters).
+    if (F2Memo1->document()->isModified()) {
+        core::writeTextLines(core::replacementPairsPath(), editorTextLines(F2Memo1));
+        F2Memo1->document()->setModified(false);
+    }
     hide();
     if (Form1 && Form1->isVisible())
         Form1->activateWindow();

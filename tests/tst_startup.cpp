@@ -6,6 +6,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/clientprocess.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -82,78 +83,6 @@ const QByteArray groups = "[Greeting]\r\nX-Note: hello\r\n\r\n[Other]\r\nX-Other
 const QByteArray baseConfig = "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
                               "SMTPRelay=mail.example.org\r\nSMTPPort=25\r\n";
 const QString designed = QStringLiteral("PELM Remailer Client v0.4.05");
-
-// Every file below the folder with its contents, to show that nothing was written.
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
-    }
-    return files;
-}
-
-// The real program (with a watcher that answers its dialogs) started under a given name.
-class Client {
-public:
-    Client(const QString& binFolder, const QString& name, const QString& runtime) {
-        const QString program = binFolder + u'/' + name;
-        if (!QFileInfo::exists(program)) {
-            QFile::copy(QStringLiteral(PELM_STARTUP_CLIENT), program);
-            QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner);
-        }
-        m_program = program;
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    }
-    ~Client() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    void setEnvironment(const QString& key, const QString& value) {
-        m_environment.insert(key, value);
-    }
-    void start(const QString& folder) {
-        process.setProcessEnvironment(m_environment);
-        process.setWorkingDirectory(folder);
-        process.start(m_program, {QStringLiteral("--folder"), folder});
-    }
-    // Waits for a line of the watcher that starts with the prefix.
-    bool waitFor(const QString& prefix) {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            if (said(prefix))
-                return true;
-            if (process.state() == QProcess::NotRunning)
-                return said(prefix);
-            process.waitForReadyRead(100);
-        }
-        return false;
-    }
-    bool said(const QString& prefix) {
-        m_output += QString::fromLocal8Bit(process.readAllStandardOutput());
-        const QStringList lines = m_output.split(u'\n');
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const QString& line) { return line.startsWith(prefix); });
-    }
-    QString output() {
-        said(QString());
-        return m_output;
-    }
-    QProcess process;
-
-private:
-    QString m_program;
-    QProcessEnvironment m_environment;
-    QString m_output;
-};
 
 } // namespace
 

@@ -1,0 +1,88 @@
+#include "support/clientprocess.h"
+
+#include <QDeadlineTimer>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <unistd.h>
+
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files.insert(path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<folder>"));
+    }
+    return files;
+}
+
+Client::Client(const QString& binFolder, const QString& name, const QString& runtime) {
+    const QString program = binFolder + u'/' + name;
+    if (!QFileInfo::exists(program)) {
+        QFile::copy(QStringLiteral(PELM_STARTUP_CLIENT), program);
+        QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    }
+    m_program = program;
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+}
+
+Client::~Client() {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+void Client::setEnvironment(const QString& key, const QString& value) {
+    m_environment.insert(key, value);
+}
+
+void Client::runUnprivileged() {
+    m_unprivileged = ::geteuid() == 0;
+}
+
+void Client::start(const QString& folder) {
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(folder);
+#ifdef Q_OS_UNIX
+    if (m_unprivileged)
+        process.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(126);
+        });
+#endif
+    process.start(m_program, {QStringLiteral("--folder"), folder});
+}
+
+bool Client::waitFor(const QString& prefix, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        if (said(prefix))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return said(prefix);
+        process.waitForReadyRead(100);
+    }
+    return false;
+}
+
+bool Client::said(const QString& prefix) {
+    m_output += QString::fromLocal8Bit(process.readAllStandardOutput());
+    const QStringList lines = m_output.split(u'\n');
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return line.startsWith(prefix); });
+}
+
+QString Client::output() {
+    said(QString());
+    return m_output;
+}

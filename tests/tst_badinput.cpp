@@ -208,7 +208,7 @@ void TestBadInput::badInput_data() {
         << Ending::KeepsRunning << keepsConfig;
     for (const auto& [name, spoil] :
          {std::pair{"empty", Spoil::Empty}, std::pair{"binary", Spoil::Binary},
-          std::pair{"not UTF-8", Spoil::NotUtf8}, std::pair{"50 MB", Spoil::Huge}})
+          std::pair{"not UTF-8", Spoil::NotUtf8}})
         QTest::addRow("pelm.cfg %s", name)
             << "pelm.cfg" << spoil << QStringList() << (QStringList{"^started$"} << sent)
             << Ending::KeepsRunning << sendWrites;

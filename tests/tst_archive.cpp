@@ -52,6 +52,8 @@ private slots:
     void sentWithoutArchiveOpensEmptyViewer();
     void sentWithUnreadableArchiveReportsAndShowsNothing();
     void sentShowsSnapshot();
+    void viewerShowsNewestPart_data();
+    void viewerShowsNewestPart();
     void viewerScrub_data();
     void viewerScrub();
     void viewerCloseWritesNothing();
@@ -310,6 +312,44 @@ void TestArchive::sentShowsSnapshot() {
     QVERIFY(Form4->Memo1->toPlainText().startsWith(QStringLiteral("[2024")));
     Form1->Sent1->click();
     QCOMPARE(Form4->Memo1->toPlainText(), QStringLiteral("changed"));
+}
+
+void TestArchive::viewerShowsNewestPart_data() {
+    const QByteArray one = QByteArray("[2024/01/01 00:00:00]\r\none") + kSeparator;
+    const QByteArray two = QByteArray("[2024/01/02 00:00:00]\r\ntwo\r\n") + kSeparator;
+    const QByteArray three = QByteArray("[2024/01/03 00:00:00]\r\nthree") + kSeparator;
+    const QByteArray all = one + two + three;
+    const QString hidden = QStringLiteral(
+        "[Older messages (%1 bytes) are not shown here; the archive keeps them.]\r\n");
+    const QByteArray longEntry =
+        "[2024/01/04 00:00:00]\r\n" + QByteArray("line\r\n").repeated(50) + "last" + kSeparator;
+
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("all within the limit") << all << qint64(all.size()) << QString::fromUtf8(all);
+    QTest::newRow("one byte over: the oldest entry left out")
+        << all << qint64(all.size() - 1) << hidden.arg(one.size()) + QString::fromUtf8(two + three);
+    QTest::newRow("the newest entry exactly")
+        << all << qint64(three.size())
+        << hidden.arg(one.size() + two.size()) + QString::fromUtf8(three);
+    QTest::newRow("one byte short of the newest: from a line of it")
+        << all << qint64(three.size() - 1)
+        << hidden.arg(one.size() + two.size() + 23) + QString::fromUtf8(three.mid(23));
+    QTest::newRow("one long entry: from a whole line")
+        << longEntry << qint64(100)
+        << hidden.arg(longEntry.size() - 98) + QString::fromUtf8(longEntry.right(98));
+}
+
+// A large archive opens at once: the viewer shows its newest entries whole and says how much
+// older text it leaves out.
+void TestArchive::viewerShowsNewestPart() {
+    QFETCH(QByteArray, archive);
+    QFETCH(qint64, limit);
+    QFETCH(QString, shown);
+    ProgramFolder folder;
+    folder.write(kArchive, archive);
+    QCOMPARE(core::readArchiveForViewer(limit), shown);
 }
 
 void TestArchive::viewerScrub_data() {

@@ -183,14 +183,20 @@ void TestBadInput::badInput_data() {
         << QStringList{"^box:Misconfigured line in Relays.txt file!  Fix and restart.$"}
         << Ending::EndsCleanly << QStringList();
 
-    // The archive: whatever it holds is shown and appended to, never refused or rewritten.
+    // The archive: whatever it holds is shown and appended to, never refused or rewritten; of
+    // a huge one the viewer shows the newest part at once and says so.
     for (const auto& [name, spoil] :
          {std::pair{"missing", Spoil::Missing}, std::pair{"empty", Spoil::Empty},
-          std::pair{"binary", Spoil::Binary}, std::pair{"not UTF-8", Spoil::NotUtf8},
-          std::pair{"50 MB", Spoil::Huge}})
+          std::pair{"binary", Spoil::Binary}, std::pair{"not UTF-8", Spoil::NotUtf8}})
         QTest::addRow("System/SentMessages.txt %s", name)
             << "System/SentMessages.txt" << spoil << QStringList()
             << (QStringList{"^started$"} << sent) << Ending::KeepsRunning << sendWrites;
+    QTest::newRow("System/SentMessages.txt 50 MB")
+        << "System/SentMessages.txt" << Spoil::Huge << QStringList()
+        << (QStringList{"^viewer:\\[Older messages \\(48.0 MB\\) are not shown here; the "
+                        "archive keeps them.\\]$"}
+            << sent)
+        << Ending::KeepsRunning << sendWrites;
 
     // The configuration file is read and rewritten by the relay choice.
     QTest::newRow("pelm.cfg missing")

@@ -179,7 +179,7 @@ void TForm1::endWithoutShutDown() {
 void TForm1::Close1Click() {
     // A missing archive means nothing was saved yet: nothing to scrub.
     const QString archive = core::archivePath();
-    const QString text = QFileInfo::exists(archive) ? core::readArchive() : QString();
+    const QString text = QFileInfo::exists(archive) ? core::readArchiveForViewer() : QString();
     Form4->Memo1->setPlainText(text);
     if (!text.isEmpty()) {
         const int answer = askMessageBox(

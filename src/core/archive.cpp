@@ -19,12 +19,47 @@
 
 namespace core {
 
+namespace {
+
+const QByteArray kSeparatorLine = QByteArray(73, '^');
+
+} // namespace
+
 QString archivePath() {
     return systemPath(QStringLiteral("SentMessages.txt"));
 }
 
-QString readArchive() {
-    return readTextFile(archivePath());
+QString readArchiveForViewer(qint64 limit) {
+    const QString path = archivePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throwFileError(QStringLiteral("open"), path, file.errorString());
+    // A separator that ends just where the limit begins marks an entry that fits whole: read
+    // the bytes of one separator more.
+    const QByteArray separator = kSeparatorLine + "\r\n";
+    const qint64 size = file.size();
+    const qint64 from = qMax<qint64>(0, size - limit - separator.size());
+    if (!file.seek(from))
+        throwFileError(QStringLiteral("read"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throwFileError(QStringLiteral("read"), path, file.errorString());
+    if (size <= limit)
+        return decodeText(bytes);
+
+    // Begin with the first entry that lies whole in the part read, or else at a line.
+    qsizetype start = bytes.indexOf(separator);
+    if (start >= 0 && start + separator.size() < bytes.size()) {
+        start += separator.size();
+    } else {
+        start = bytes.indexOf('\n', separator.size());
+        start = start < 0 ? 0 : start + 1;
+    }
+    const qint64 leftOut = size - (bytes.size() - start);
+    return QStringLiteral("[Older messages (%1) are not shown here; the archive keeps them.]\r\n")
+               .arg(
+                   QLocale::c().formattedDataSize(leftOut, 1, QLocale::DataSizeTraditionalFormat)) +
+           decodeText(bytes.mid(start));
 }
 
 namespace {
@@ -91,8 +126,6 @@ DateTimeSeparators systemSeparators() {
 }
 
 namespace {
-
-const QByteArray kSeparatorLine = QByteArray(73, '^');
 
 // Hands one entry to the sink piece by piece, so that a large message is never held a second
 // time as a whole: the message is taken a slice of whole lines at a time.

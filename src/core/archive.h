@@ -14,9 +14,15 @@ namespace core {
 // The archive's path in the program folder.
 QString archivePath();
 
-// The archive's whole text; throws core::Failure when it cannot be read (a missing archive
-// included).
-QString readArchive();
+// The most of the archive the viewer shows. The viewer is only a look at the archive (its
+// edits are never written back), and a text area takes about a third of a second and
+// 30 MB for each MB.
+constexpr qint64 kArchiveViewLimit = 2 * 1024 * 1024;
+
+// The archive's text for the viewer: all of it up to the limit; beyond it, the newest entries
+// that fit, after a first line that says how much older text is not shown. Throws
+// core::Failure when the archive cannot be read (a missing archive included).
+QString readArchiveForViewer(qint64 limit = kArchiveViewLimit);
 
 // The date and time separators of a locale's short formats ("/" and ":" where the locale
 // writes no numeric date, as the C locale does).

@@ -32,6 +32,8 @@ QByteArray readBytes(const QString& path, qint64 limit) {
     return bytes;
 }
 
+} // namespace
+
 QString decodeText(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
@@ -39,8 +41,6 @@ QString decodeText(const QByteArray& bytes) {
         text.remove(0, 1);
     return text;
 }
-
-} // namespace
 
 QByteArray readWholeFile(const QString& path) {
     return readBytes(path, kNoLimit);

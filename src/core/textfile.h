@@ -17,6 +17,10 @@ QByteArray readWholeFile(const QString& path);
 // become replacement characters). Throws core::Failure when the file cannot be read.
 QString readTextFile(const QString& path);
 
+// Bytes as readTextFile reads them: UTF-8, a byte-order mark dropped, bytes that are not
+// UTF-8 as replacement characters.
+QString decodeText(const QByteArray& bytes);
+
 // readTextFile split into lines by the one line splitter.
 QStringList readTextLines(const QString& path);
 

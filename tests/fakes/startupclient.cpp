@@ -5,6 +5,7 @@
 //   "error:<text>"    the standard error dialog (acknowledged)
 //   "started"         the start-up sequence has run to its end
 //   "did:<action>"    an action of PELM_TEST_ACTIONS has been done (see runActions)
+//   "viewer:<line>"   after "sent": the first line the archive viewer shows
 //   "note:<line>"     after "send": a line of the report the program added ("[The remailer...")
 //   "report:<line>"   after "send": the last line of the message area
 //   "stopped"         the sending banner's Stop was pressed (after PELM_TEST_STOP_MS)
@@ -15,6 +16,7 @@
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/sentviewer.h"
 
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -72,6 +74,8 @@ void runActions() {
             tell(QStringLiteral("report:") + (lines.isEmpty() ? QString() : lines.last()));
         } else if (action == QLatin1String("sent")) {
             Form1->Sent1->click();
+            const QString shown = Form4->Memo1->toPlainText();
+            tell(QStringLiteral("viewer:") + shown.left(shown.indexOf(u'\n')));
         } else if (action == QLatin1String("words")) {
             Form1->WordCheck1->click();
         } else if (action == QLatin1String("replace")) {

@@ -216,7 +216,7 @@ void writeFixtures(const QString& folder) {
 int scanFiles(const char* entriesPath, const char* messagePath) {
     try {
         const QStringList entries =
-            core::flaggedEntries(core::readTextLines(QString::fromLocal8Bit(entriesPath)));
+            core::flaggedEntries(core::readDataFileLines(QString::fromLocal8Bit(entriesPath)));
         const QString text = core::readTextFile(QString::fromLocal8Bit(messagePath));
         for (const QString& m : core::matchingFlaggedEntries(text, entries))
             std::puts(m.toUtf8().constData());

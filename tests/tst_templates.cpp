@@ -175,11 +175,11 @@ void TestTemplates::emptyHeader() {
 
 void TestTemplates::shippedTemplatesAreUsable() {
     const QString system = QStringLiteral(PELM_SOURCE_DIR "/data/System/");
-    const QStringList mail = core::readTextLines(system + "MailHeaders.txt");
-    const QStringList news = core::readTextLines(system + "NewsHeaders.txt");
+    const QStringList mail = core::readDataFileLines(system + "MailHeaders.txt");
+    const QStringList news = core::readDataFileLines(system + "NewsHeaders.txt");
     QCOMPARE(mail.value(core::firstEmptyHeaderLine(mail)), QStringLiteral("To: "));
     QCOMPARE(news.value(core::firstEmptyHeaderLine(news)), QStringLiteral("Newsgroups: "));
-    const QStringList groups = core::readTextLines(system + "GroupHeaders.txt");
+    const QStringList groups = core::readDataFileLines(system + "GroupHeaders.txt");
     const QStringList names = core::headerGroupNames(groups);
     QVERIFY(names.size() >= 3);
     for (const QString& name : names + QStringList{mail.join(u'\n'), news.join(u'\n')}) {

@@ -25,7 +25,8 @@ void TForm1::ScrubFile(const QString& fileName) {
 void TForm1::Sent1Click() {
     // Read first: an archive that cannot be read stops here, before the viewer changes or
     // shows. A missing one means nothing was saved yet: the viewer opens empty.
-    const QString text = QFileInfo::exists(core::archivePath()) ? core::readArchiveForViewer() : QString();
+    const QString text =
+        QFileInfo::exists(core::archivePath()) ? core::readArchiveForViewer() : QString();
     Form4->Memo1->setPlainText(text);
     Form4->setWindowTitle(QStringLiteral("Sent Messages"));
     Form4->show();

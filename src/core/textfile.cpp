@@ -50,10 +50,6 @@ QString readTextFile(const QString& path) {
     return decodeText(readWholeFile(path));
 }
 
-QStringList readTextLines(const QString& path) {
-    return splitLines(readTextFile(path));
-}
-
 QStringList readDataFileLines(const QString& path) {
     return splitLines(decodeText(readBytes(path, kDataFileLimit)));
 }

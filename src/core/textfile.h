@@ -21,15 +21,12 @@ QString readTextFile(const QString& path);
 // UTF-8 as replacement characters.
 QString decodeText(const QByteArray& bytes);
 
-// readTextFile split into lines by the one line splitter.
-QStringList readTextLines(const QString& path);
-
 // The most a data file kept by hand may hold (templates, relay list, flagged words,
 // replacement pairs, the configuration file in the editor). Each is a page or two of text;
 // a larger one is a mistake, and loading it would freeze the window for a minute.
 constexpr qint64 kDataFileLimit = 1024 * 1024;
 
-// readTextLines for such a data file. Throws core::Failure naming the file and the limit
+// A data file as readTextFile reads it, split into lines by the one line splitter. Throws core::Failure naming the file and the limit
 // when it holds more than kDataFileLimit bytes.
 QStringList readDataFileLines(const QString& path);
 

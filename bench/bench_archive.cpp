@@ -1,16 +1,22 @@
-// The archive: appending one entry costs the same for an empty and a 100 MB archive.
+// The archive: appending one entry costs the same for an empty and a 100 MB archive, and
+// opening the viewer on a 50 MB archive costs what it costs on a 2 MB one.
 // "bench_archive --scrub FILE" scrubs a file, for the side-by-side run of shred
 // (compare_scrub.sh); "bench_archive --write FILE MB" writes a file of that size.
 #include "core/archive.h"
+#include "core/programfolder.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -45,6 +51,32 @@ void BM_AppendEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendEntry)->Arg(0)->Arg(100)->ArgName("archiveMB")->Unit(benchmark::kMicrosecond);
 
+// "Sent": the archive read for the viewer and put into a text area of the viewer's kind;
+// the second argument 1 shows the whole archive, as the viewer did before it had a limit.
+void BM_OpenViewer(benchmark::State& state) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("System"));
+    core::setProgramFolder(dir.path());
+    if (!writeFile(core::archivePath(), state.range(0) * 1024 * 1024)) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    QPlainTextEdit viewer;
+    viewer.setLineWrapMode(QPlainTextEdit::NoWrap);
+    for (auto _ : state) {
+        viewer.setPlainText(core::readArchiveForViewer(
+            state.range(1) ? std::numeric_limits<qint64>::max() / 2 : core::kArchiveViewLimit));
+        benchmark::DoNotOptimize(viewer.document()->blockCount());
+    }
+    core::setProgramFolder(QString());
+}
+BENCHMARK(BM_OpenViewer)
+    ->Args({2, 0})
+    ->Args({50, 0})
+    ->Args({50, 1})
+    ->ArgNames({"archiveMB", "whole"})
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +91,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
         return writeFile(QString::fromLocal8Bit(argv[2]), qint64(std::atoi(argv[3])) << 20) ? 0 : 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the viewer benchmark needs a text area
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

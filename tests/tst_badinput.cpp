@@ -308,12 +308,12 @@ void TestBadInput::badInput() {
             QVERIFY(writeFile(target, spoiled(file, spoil)));
         }
     }
-    for (const QString& path : {bin.path(), runtime.path(), home.path()})
+    for (const QString& path : {bin.path(), home.path()})
         openToEveryone(path, true);
     openToEveryone(folder, !folderReadOnly);
     if (readOnly)
         allowEveryone(target, false);
-    if (::geteuid() == 0) // the runtime folder must be the user's own
+    if (::geteuid() == 0) // the runtime folder must be the user's own, and only the user's
         QVERIFY(::chown(runtime.path().toLocal8Bit().constData(), 65534, 65534) == 0);
 
     const auto before = snapshot(folder);

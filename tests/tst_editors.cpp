@@ -169,6 +169,8 @@ private slots:
     void loadFailures();
     void dataFileLimit_data();
     void dataFileLimit();
+    void dataFileDecoding_data();
+    void dataFileDecoding();
     void readOnlyFolder_data();
     void readOnlyFolder();
     void saveAfterLookingElsewhere();
@@ -475,6 +477,25 @@ void TestEditors::dataFileLimit() {
                          u"the file is too large (1.0 MB; a data file holds at most 1 MB)"),
                  qPrintable(failure.message()));
     }
+}
+
+void TestEditors::dataFileDecoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("byte-order mark dropped") << QByteArray("\xEF\xBB\xBF"
+                                                           "a\r\nb")
+                                             << QStringList{"a", "b"};
+    QTest::newRow("only the first mark dropped") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                               "a")
+                                                 << QStringList{QStringLiteral("\uFEFFa")};
+    QTest::newRow("a byte that is not UTF-8") << QByteArray("caf\xE9") << QStringList{"caf\uFFFD"};
+}
+
+void TestEditors::dataFileDecoding() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    m_folder->write("System/Warnings.txt", bytes);
+    QCOMPARE(core::readDataFileLines(m_folder->file(QStringLiteral("System/Warnings.txt"))), lines);
 }
 
 void TestEditors::readOnlyFolder_data() {

@@ -101,8 +101,9 @@ void TestIniFile::value_data() {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected"); // "<none>" when missing
-    const QByteArray file =
-        "top=0\r\n[S]\r\nA = 1 \r\n;b=2\r\nc=\xFF\r\n[ T ]\nd=x=y\r\n[S]\r\ne=5\r\n";
+    const QByteArray file = "top=0\r\n[S]\r\nA = 1 "
+                            "\r\n;b=2\r\nc=\xFF\r\nf=\xEF\xBB\xBF\xEF\xBB\xBFx\r\n[ T ]\nd=x=y\r\n"
+                            "[S]\r\ne=5\r\n";
     QTest::newRow("value as written after the sign") << file << "S"
                                                      << "a"
                                                      << " 1 ";
@@ -115,6 +116,9 @@ void TestIniFile::value_data() {
     QTest::newRow("odd byte") << file << "S"
                               << "c"
                               << "\uFFFD";
+    QTest::newRow("byte-order marks in the value kept")
+        << file << "S"
+        << "f" << QStringLiteral("\uFEFF\uFEFFx"); // fromUtf8 would drop one
     QTest::newRow("blanks in the header, sign in the value") << file << "T"
                                                              << "d"
                                                              << "x=y";

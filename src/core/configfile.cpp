@@ -115,7 +115,7 @@ std::optional<QString> configValue(const QByteArray& file, const QString& key) {
     for (const RawLine& line : rawLines(withoutByteOrderMark(file))) {
         if (isKeyLine(line.text, key)) {
             const QByteArrayView value = line.text.sliced(line.text.indexOf('=') + 1);
-            return QString::fromUtf8(trimmedBytes(value));
+            return decodeUtf8(trimmedBytes(value));
         }
     }
     return std::nullopt;

@@ -17,8 +17,12 @@ QByteArray readWholeFile(const QString& path);
 // become replacement characters). Throws core::Failure when the file cannot be read.
 QString readTextFile(const QString& path);
 
-// Bytes as readTextFile reads them: UTF-8, a byte-order mark dropped, bytes that are not
-// UTF-8 as replacement characters.
+// UTF-8 as it stands: every character kept, a U+FEFF at the start included (which
+// QString::fromUtf8 would drop), bytes that are not UTF-8 as replacement characters.
+QString decodeUtf8(QByteArrayView bytes);
+
+// The text of a file as readTextFile reads it: decodeUtf8 with the one byte-order mark at the
+// start of the file dropped.
 QString decodeText(const QByteArray& bytes);
 
 // The most a data file kept by hand may hold (templates, relay list, flagged words,
@@ -26,8 +30,8 @@ QString decodeText(const QByteArray& bytes);
 // a larger one is a mistake, and loading it would freeze the window for a minute.
 constexpr qint64 kDataFileLimit = 1024 * 1024;
 
-// A data file as readTextFile reads it, split into lines by the one line splitter. Throws core::Failure naming the file and the limit
-// when it holds more than kDataFileLimit bytes.
+// A data file as readTextFile reads it, split into lines by the one line splitter. Throws
+// core::Failure naming the file and the limit when it holds more than kDataFileLimit bytes.
 QStringList readDataFileLines(const QString& path);
 
 // Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.

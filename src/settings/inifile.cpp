@@ -138,7 +138,7 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     if (at < 0)
         return std::nullopt;
     const QByteArray& text = m_lines[at].text;
-    return QString::fromUtf8(text.mid(text.indexOf('=') + 1));
+    return core::decodeUtf8(QByteArrayView(text).sliced(text.indexOf('=') + 1));
 }
 
 void IniFile::insertLine(qsizetype at, const QByteArray& text) {
@@ -165,7 +165,8 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     if (at >= 0) {
         Line& line = m_lines[at];
         const qsizetype equals = line.text.indexOf('=');
-        if (core::trimmed(QString::fromUtf8(line.text.mid(equals + 1))) == core::trimmed(oneLine))
+        if (core::trimmed(core::decodeUtf8(QByteArrayView(line.text).sliced(equals + 1))) ==
+            core::trimmed(oneLine))
             return;
         line.text = line.text.left(equals + 1) + oneLine.toUtf8();
         return;

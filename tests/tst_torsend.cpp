@@ -26,12 +26,21 @@ private slots:
     void sendRefusedWithoutTunnel();
 };
 
-void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
-    ProgramFolder folder;
+namespace {
+
+// The stand-in remailer, no flagged words, and "pelm.cfg" naming the relay the tests use.
+void prepareFolder(const ProgramFolder& folder) {
     folder.installFakeRemailer();
     folder.write("System/Warnings.txt", "");
     folder.write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
                              "SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n");
+}
+
+} // namespace
+
+void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
+    ProgramFolder folder;
+    prepareFolder(folder);
     Socks4aServer tor;
     QVERIFY(tor.listen());
 
@@ -88,10 +97,7 @@ void TestTorSend::sendRefusedWithoutTunnel() {
     QFETCH(QString, relay);
     QFETCH(QString, after);
     ProgramFolder folder;
-    folder.installFakeRemailer();
-    folder.write("System/Warnings.txt", "");
-    folder.write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
-                             "SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n");
+    prepareFolder(folder);
     Socks4aServer tor;
     QVERIFY(tor.listen());
     QTcpServer mailServer; // some other program listening on this machine

@@ -9,6 +9,7 @@
 #include <QHostInfo>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace core {
 
@@ -167,6 +168,28 @@ std::optional<QHostAddress> listenAddress(const QString& host) {
 bool isLocalPortFree(const QHostAddress& address, int port) {
     QTcpServer probe;
     return probe.listen(address, quint16(port));
+}
+
+bool acceptsConnections(const QString& host, const QString& port, int timeoutMs) {
+    const std::optional<QHostAddress> address = listenAddress(host);
+    if (!address || !isTunnelPort(trimmed(port)))
+        return false;
+    QTcpSocket probe;
+    probe.connectToHost(*address, quint16(trimmed(port).toInt()));
+    const bool connected = probe.waitForConnected(timeoutMs);
+    probe.abort();
+    return connected;
+}
+
+QString torNotListeningMessage(const QString& port) {
+    return QStringLiteral("C*Tor is not listening on port %1.  Start Tor, or change the port "
+                          "(Tor Browser uses 9150).")
+        .arg(shown(port));
+}
+
+QString socatMissingMessage() {
+    return QStringLiteral("C*Tor mode needs the program socat, and none was found.  Install "
+                          "socat first.");
 }
 
 int pickFreeTunnelPort(QRandomGenerator& generator, const QString& host, int attempts) {

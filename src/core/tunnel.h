@@ -19,6 +19,7 @@ struct TunnelTarget {
     QString torPort;   // its port
     QString relayHost; // the relay the tunnel leads to
     QString relayPort;
+    friend bool operator==(const TunnelTarget&, const TunnelTarget&) = default;
 };
 
 // A host name or address: letters, digits, "." and "-", or an IPv6 address in brackets.
@@ -60,6 +61,16 @@ std::optional<QHostAddress> listenAddress(const QString& host);
 
 // True when nothing listens on the port at the address: a listener can be bound there.
 bool isLocalPortFree(const QHostAddress& address, int port);
+
+// True when something at the host accepts a TCP connection on the port within timeoutMs: the
+// Tor client listens there. The connection is closed at once and nothing is sent.
+bool acceptsConnections(const QString& host, const QString& port, int timeoutMs = 1000);
+
+// What the user is told when nothing listens on the Tor port shown.
+QString torNotListeningMessage(const QString& port);
+
+// What the user is told when Tor mode needs socat and there is none.
+QString socatMissingMessage();
 
 // pickTunnelPort until the port is free on the host's address, at most attempts times.
 // A host that names no address cannot be probed: its first pick is taken (socat will not

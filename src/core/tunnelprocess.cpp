@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <unistd.h>
+#include <utility>
 
 namespace core {
 
@@ -28,7 +29,7 @@ TunnelSet::~TunnelSet() {
 }
 
 void TunnelSet::start(const QString& program, const QStringList& arguments, const QString& host,
-                      int port) {
+                      int port, const TunnelTarget& target) {
     auto* process = new QProcess(this);
     // The watchdog shared with the remailer ends the group when the client's pipe closes.
     runUnderWatchdog(*process, program, arguments);
@@ -41,14 +42,14 @@ void TunnelSet::start(const QString& program, const QStringList& arguments, cons
         throw Failure(QStringLiteral("Cannot start the tunnel program \"%1\": %2")
                           .arg(QDir::toNativeSeparators(program), reason));
     }
-    m_tunnels.append({process, host, port});
+    m_tunnels.append({process, host, port, target});
 }
 
-bool TunnelSet::serves(const QString& host, int port, int waitMs) {
+std::optional<TunnelTarget> TunnelSet::servedTarget(const QString& host, int port, int waitMs) {
     const QString wanted = lowerAscii(trimmed(host));
     const std::optional<QHostAddress> address = listenAddress(host);
     if (!address)
-        return false;
+        return std::nullopt;
     const QDeadlineTimer deadline(waitMs);
     for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
         if (tunnel.port != port || lowerAscii(trimmed(tunnel.host)) != wanted)
@@ -57,22 +58,40 @@ bool TunnelSet::serves(const QString& host, int port, int waitMs) {
         // never will.
         while (tunnel.process->state() != QProcess::NotRunning) {
             if (!isLocalPortFree(*address, port))
-                return true;
+                return tunnel.target;
             if (deadline.hasExpired() || tunnel.process->waitForFinished(pollMs))
                 break;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 void TunnelSet::stopAll() {
+    const QList<Tunnel> tunnels = std::exchange(m_tunnels, {});
+    stop(tunnels);
+}
+
+void TunnelSet::stopAllButNewest() {
+    if (m_tunnels.isEmpty())
+        return;
+    const QList<Tunnel> older = m_tunnels.first(m_tunnels.size() - 1);
+    m_tunnels = {m_tunnels.constLast()};
+    stop(older);
+}
+
+void TunnelSet::stopNewest() {
+    if (!m_tunnels.isEmpty())
+        stop({m_tunnels.takeLast()});
+}
+
+void TunnelSet::stop(const QList<Tunnel>& tunnels) {
     // Closing the pipe makes every watchdog end its group; they go down side by side.
-    for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
+    for (const Tunnel& tunnel : tunnels) {
         if (tunnel.process->state() != QProcess::NotRunning)
             tunnel.process->closeWriteChannel();
     }
     const QDeadlineTimer deadline(stopWaitMs);
-    for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
+    for (const Tunnel& tunnel : tunnels) {
         QProcess* process = tunnel.process;
         if (process->state() == QProcess::NotRunning)
             continue;
@@ -82,9 +101,8 @@ void TunnelSet::stopAll() {
             process->waitForFinished(stopWaitMs);
         }
     }
-    for (const Tunnel& tunnel : std::as_const(m_tunnels))
+    for (const Tunnel& tunnel : tunnels)
         delete tunnel.process;
-    m_tunnels.clear();
 }
 
 QList<qint64> TunnelSet::groupIds() const {

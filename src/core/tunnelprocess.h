@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/tunnel.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,18 +24,25 @@ public:
     ~TunnelSet() override; // stops every tunnel
 
     // Starts program with the arguments (each passed on as it is, never through a command
-    // line) and returns without waiting for it. host and port name where it listens, for
-    // serves(). Throws core::Failure when it cannot start.
+    // line) beside the tunnels already running and returns without waiting for it. host and
+    // port name where it listens, target where it leads, for servedTarget(). Throws
+    // core::Failure when it cannot start.
     void start(const QString& program, const QStringList& arguments, const QString& host = {},
-               int port = 0);
+               int port = 0, const TunnelTarget& target = {});
 
-    // True when a tunnel started for this host (ASCII letter case ignored) and port still
-    // runs and listens there. A tunnel that runs but does not listen yet (just started) is
-    // given up to waitMs to begin.
-    bool serves(const QString& host, int port, int waitMs = 2000);
+    // Where the tunnel started for this host (ASCII letter case ignored) and port leads, while
+    // it still runs and listens there; none otherwise. A tunnel that runs but does not listen
+    // yet (just started) is given up to waitMs to begin.
+    std::optional<TunnelTarget> servedTarget(const QString& host, int port, int waitMs = 2000);
+    bool serves(const QString& host, int port, int waitMs = 2000) {
+        return servedTarget(host, port, waitMs).has_value();
+    }
 
-    // Ends every tunnel started so far, with its forked children, and waits briefly.
+    // End tunnels, with their forked children, and wait briefly: every tunnel started so far,
+    // all but the newest, or only the newest.
     void stopAll();
+    void stopAllButNewest();
+    void stopNewest();
 
     // Process group ids of the tunnels still running.
     QList<qint64> groupIds() const;
@@ -43,7 +52,9 @@ private:
         QProcess* process = nullptr;
         QString host;
         int port = 0;
+        TunnelTarget target;
     };
+    static void stop(const QList<Tunnel>& tunnels);
     QList<Tunnel> m_tunnels;
 };
 

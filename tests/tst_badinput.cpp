@@ -198,18 +198,21 @@ void TestBadInput::badInput_data() {
             << sent)
         << Ending::KeepsRunning << sendWrites;
 
-    // The configuration file is read and rewritten by the relay choice.
+    // The configuration file is rewritten at the start (which then waits for it) and by the
+    // relay choice.
     QTest::newRow("pelm.cfg missing")
         << "pelm.cfg" << Spoil::Missing << QStringList()
-        << QStringList{cannotOpen("pelm.cfg", "No such file or directory$"), sent.first()}
+        << QStringList{cannotOpen("pelm.cfg", "No such file or directory$"), "^skipped$",
+                       sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()
-        << QStringList{cannotOpen("pelm.cfg", "file to open is a directory$"), sent.first()}
+        << QStringList{cannotOpen("pelm.cfg", "file to open is a directory$"), "^skipped$",
+                       sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg read-only")
         << "pelm.cfg" << Spoil::ReadOnly << QStringList()
-        << QStringList{"^error:Cannot write file \".*/pelm.cfg\": .* is not writable$",
+        << QStringList{"^error:Cannot write file \".*/pelm.cfg\": .* is not writable$", "^skipped$",
                        sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     for (const auto& [name, spoil] :
@@ -225,7 +228,7 @@ void TestBadInput::badInput_data() {
     // Nothing can be written: every write says so, the message is not sent unsaved.
     QTest::newRow("program folder read-only")
         << "." << Spoil::FolderReadOnly << QStringList()
-        << QStringList{"^error:Cannot write file \".*/pelm.cfg\": .* is not writable$",
+        << QStringList{"^error:Cannot write file \".*/pelm.cfg\": .* is not writable$", "^skipped$",
                        "^error:Cannot open file \".*/System/SentMessages.txt\": Permission "
                        "denied$",
                        "^error:Cannot write file \".*/pelmclient.ini\": Permission denied$",

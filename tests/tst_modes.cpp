@@ -16,8 +16,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 // The send mode switches: the keys each leaves in "pelm.cfg", how they exclude each other,
 // the outfile switch's menu item with its warning, dummy traffic and saving sent posts.
@@ -30,7 +34,9 @@ private slots:
 
     void switchesLeaveKeys_data();
     void switchesLeaveKeys();
-    void torOnWithRefusedRelayStillEndsOutfile();
+    void torOnRefused_data();
+    void torOnRefused();
+    void torOnWithoutTorListeningSaysSo();
     void hidingOutfileSwitchWhileOff();
     void hidingOutfileSwitchWhileOnWarnsAndTurnsItOff();
     void dummyTrafficOnlyToggles();
@@ -79,9 +85,14 @@ QString marker(quint16 socksPort) {
     return QStringLiteral("socksport=%1").arg(socksPort);
 }
 
+// The relay shown, as a choice leaves it (without running its handler); empty: none chosen.
 void setRelay(const QString& relay) {
+    if (relay.isEmpty())
+        return;
     const QSignalBlocker quiet(Form1->RelayCB1);
     Form1->RelayCB1->setEditText(relay);
+    Form1->RelayPanel1->setText(relay);
+    Form1->SelectRelay1->hide();
 }
 
 } // namespace
@@ -116,39 +127,35 @@ void TestModes::switchesLeaveKeys_data() {
     QTest::addColumn<int>("tunnels");
     const QString relay = QStringLiteral("relay.example.org:2525");
     const QStringList tor{"tor"};
-    QTest::newRow("Tor on") << relay << tor
-                            << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"}
-                            << true << false << 1;
-    QTest::newRow("Tor on, off: direct to the relay, tunnel kept")
-        << relay << QStringList{"tor", "tor"}
-        << QStringList{"false", "pool", "true", "relay.example.org", "2525"} << false << false << 1;
+    const QStringList tunnel{"false", "pool", "false", "127.0.0.1", "<tunnel>"};
+    const QStringList direct{"false", "pool", "true", "relay.example.org", "2525"};
+    const QStringList outfile{"true", "pooltor", "true", "relay.example.org", "2525"};
+    QTest::newRow("Tor on") << relay << tor << tunnel << true << false << 1;
+    QTest::newRow("Tor on, off: direct to the relay, tunnel ended")
+        << relay << QStringList{"tor", "tor"} << direct << false << false << 0;
     QTest::newRow("Tor off: padded relay trimmed")
-        << " relay.example.org : 2525 " << QStringList{"tor", "tor"}
-        << QStringList{"false", "pool", "true", "relay.example.org", "2525"} << false << false << 1;
-    QTest::newRow("Tor on without relay: no tunnel, a new port all the same")
-        << "" << tor << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true
+        << " relay.example.org : 2525 " << QStringList{"tor", "tor"} << direct << false << false
+        << 0;
+    QTest::newRow("Tor on without relay: no tunnel, the file's relay kept")
+        << "" << tor << QStringList{"false", "pool", "false", "mail.example.org", "25"} << true
         << false << 0;
-    QTest::newRow("Tor on, off without relay: empty relay keys")
-        << "" << QStringList{"tor", "tor"} << QStringList{"false", "pool", "true", "", ""} << false
-        << false << 0;
-    QTest::newRow("outfile on") << relay << QStringList{"outfile"}
-                                << QStringList{"true", "pooltor", "true", "mail.example.org", "25"}
-                                << false << true << 0;
-    QTest::newRow("outfile on, off")
-        << relay << QStringList{"outfile", "outfile"}
+    QTest::newRow("Tor on, off without relay: the file's relay kept")
+        << "" << QStringList{"tor", "tor"}
         << QStringList{"false", "pool", "true", "mail.example.org", "25"} << false << false << 0;
-    QTest::newRow("outfile on while Tor on: Tor keys kept")
-        << relay << QStringList{"tor", "outfile"}
-        << QStringList{"true", "pooltor", "false", "127.0.0.1", "<tunnel>"} << false << true << 1;
-    QTest::newRow("outfile off after Tor: still pointing at the tunnel")
-        << relay << QStringList{"tor", "outfile", "outfile"}
-        << QStringList{"false", "pool", "true", "127.0.0.1", "<tunnel>"} << false << false << 1;
+    QTest::newRow("outfile on") << relay << QStringList{"outfile"} << outfile << false << true << 0;
+    QTest::newRow("outfile on without relay: the file's relay kept")
+        << "" << QStringList{"outfile"}
+        << QStringList{"true", "pooltor", "true", "mail.example.org", "25"} << false << true << 0;
+    QTest::newRow("outfile on, off")
+        << relay << QStringList{"outfile", "outfile"} << direct << false << false << 0;
+    QTest::newRow("outfile on while Tor on: the relay's keys, tunnel ended")
+        << relay << QStringList{"tor", "outfile"} << outfile << false << true << 0;
+    QTest::newRow("outfile off after Tor: direct to the relay")
+        << relay << QStringList{"tor", "outfile", "outfile"} << direct << false << false << 0;
     QTest::newRow("Tor on while outfile on")
-        << relay << QStringList{"outfile", "tor"}
-        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 1;
-    QTest::newRow("Tor on twice: the second tunnel replaces the first")
-        << relay << QStringList{"tor", "tor", "tor"}
-        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true << false << 1;
+        << relay << QStringList{"outfile", "tor"} << tunnel << true << false << 1;
+    QTest::newRow("Tor on, off, on: one tunnel")
+        << relay << QStringList{"tor", "tor", "tor"} << tunnel << true << false << 1;
 }
 
 void TestModes::switchesLeaveKeys() {
@@ -177,25 +184,70 @@ void TestModes::switchesLeaveKeys() {
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
-// A relay that cannot go into socat's arguments starts no tunnel; the message says why and
-// the switch still finishes (outfile off, and a new SMTPPort, so that the file never names
-// the port of an older tunnel).
-void TestModes::torOnWithRefusedRelayStillEndsOutfile() {
-    setRelay(QStringLiteral("relay.example.org:25,exec:id"));
+void TestModes::torOnRefused_data() {
+    QTest::addColumn<QString>("relay");
+    QTest::addColumn<bool>("socat");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("relay socat cannot take")
+        << "relay.example.org:25,exec:id" << true
+        << "box:Relay 'relay.example.org:25,exec:id' is not a valid host:port!  No Tor tunnel "
+           "started.";
+    QTest::newRow("blank relay chosen")
+        << " " << true << "box:Relay ' ' is not a valid host:port!  No Tor tunnel started.";
+    QTest::newRow("no socat") << "relay.example.org:2525" << false
+                              << "box:Tor mode needs the program socat, and none was found.  "
+                                 "Install socat first.";
+    QTest::newRow("no socat, no relay chosen")
+        << "" << false
+        << "box:Tor mode needs the program socat, and none was found.  Install socat first.";
+}
+
+// Tor mode that cannot have its tunnel is not switched on: the message says why, and the
+// window and "pelm.cfg" stay in outfile mode as they were.
+void TestModes::torOnRefused() {
+    QFETCH(QString, relay);
+    QFETCH(bool, socat);
+    QFETCH(QString, message);
+    setRelay(relay);
     Form1->OutfileShowCBx1->trigger();
     Form1->OutfileSendTo1->click();
+    const QByteArray config = m_folder->read(QStringLiteral("pelm.cfg"));
+    QTemporaryDir emptyPath;
+    std::optional<PathOverride> path;
+    if (!socat)
+        path.emplace(emptyPath.path());
     m_answerer->queue(1);
     Form1->UseTOR1->click();
-    QCOMPARE(m_answerer->seen, QStringList{"box:Relay 'relay.example.org:25,exec:id' is not a "
-                                           "valid host:port!  No Tor tunnel started."});
-    QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
-             (QStringList{"false", "pool", "false", "127.0.0.1", Form1->SocatPort1->text()}));
-    QVERIFY(Form1->SocatPort1->text() != QLatin1String("4343"));
-    QVERIFY(Form1->UseTOR1->isChecked());
-    QVERIFY(!Form1->OutfileSendTo1->isChecked());
-    QCOMPARE(look(Form1->OutfileLbl1), "off");
+    QCOMPARE(m_answerer->seen, QStringList{message});
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), config);
+    QVERIFY(!Form1->UseTOR1->isChecked());
+    QVERIFY(Form1->OutfileSendTo1->isChecked());
+    QCOMPARE(look(Form1->UseTorLbl1), "off");
+    QCOMPARE(look(Form1->OutfileLbl1), "on");
+    QVERIFY(Form1->TorPort1->isHidden());
     QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
     QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+}
+
+// Nothing listens on the Tor port: Tor mode still goes on and its tunnel starts, so that a
+// send works once Tor runs; the user is told how to start it.
+void TestModes::torOnWithoutTorListeningSaysSo() {
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(closed.serverPort());
+    closed.close();
+    Form1->TorPort1->setText(port);
+    setRelay(QStringLiteral("relay.example.org:2525"));
+    m_answerer->queue(1);
+    Form1->UseTOR1->click();
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:Tor is not listening on port " + port +
+                         ".  Start Tor, or change the port (Tor Browser uses 9150)."});
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
+             (QStringList{"false", "pool", "false", "127.0.0.1", Form1->SocatPort1->text()}));
+    QTRY_COMPARE(livingSocatsWith("socksport=" + port).size(), qsizetype(1));
+    Form1->StopTorTunnels();
 }
 
 void TestModes::hidingOutfileSwitchWhileOff() {
@@ -308,6 +360,7 @@ void TestModes::failedWriteLeavesEverythingAsItWas() {
         Form1->OutfileSendTo1->setChecked(outfileBefore);
     }
     // The window as it stood, made to match the switches.
+    Form1->ShowModeLooks();
     const QString torLook = look(Form1->UseTorLbl1);
     const QString outfileLook = look(Form1->OutfileLbl1);
     const bool portShown = !Form1->PortLabel1->isHidden();

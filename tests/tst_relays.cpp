@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/relay.h"
+#include "core/route.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/torportwindow.h"
@@ -38,14 +39,19 @@ private slots:
     void relayLines();
     void relayKeyLines_data();
     void relayKeyLines();
+    void routeKeyLines_data();
+    void routeKeyLines();
     void misconfiguredListStopsWithItsMessage();
     void listFilledAsWritten();
     void choosingFromThePopupWithTorOn();
     void choosingByMouse();
-    void startupRunKeepsTorOn();
+    void startupRunOnlyShowsTheRelay();
     void blankItemWritesEmptyKeys();
-    void missingSocatStillWritesTheRelayKeys();
-    void missingConfigStopsAfterTheBanner();
+    void socatNeededOnlyInTorMode();
+    void missingConfigKeepsTheRelayShownBefore_data();
+    void missingConfigKeepsTheRelayShownBefore();
+    void changeAndListSaveEndTheTunnel_data();
+    void changeAndListSaveEndTheTunnel();
     void torPortWindow();
     void torPortChangeRefusesBadPorts_data();
     void torPortChangeRefusesBadPorts();
@@ -181,6 +187,50 @@ void TestRelays::relayKeyLines() {
     QCOMPARE(lines[1].line, "SMTPPort=" + port);
 }
 
+void TestRelays::routeKeyLines_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("relay"); // "-": none chosen
+    QTest::addColumn<QStringList>("lines");
+    const int direct = int(core::SendMode::Direct);
+    const int tor = int(core::SendMode::Tor);
+    const int outfile = int(core::SendMode::Outfile);
+    const QStringList directModeLines{"Outfile=false", "Pooldir=pool", "SendMail=true"};
+    QTest::newRow("direct, relay chosen")
+        << direct << " relay.example.org : 2525"
+        << (directModeLines + QStringList{"SMTPRelay=relay.example.org", "SMTPPort=2525"});
+    QTest::newRow("direct, no relay: the file's relay stays") << direct << "-" << directModeLines;
+    QTest::newRow("Tor, relay chosen: the tunnel")
+        << tor << "relay.example.org:2525"
+        << QStringList{"Outfile=false", "Pooldir=pool", "SendMail=false", "SMTPRelay=127.0.0.1",
+                       "SMTPPort=3456"};
+    QTest::newRow("Tor, no relay: the file's relay stays")
+        << tor << "-" << QStringList{"Outfile=false", "Pooldir=pool", "SendMail=false"};
+    QTest::newRow("outfile, relay chosen")
+        << outfile << "relay.example.org:2525"
+        << QStringList{"Outfile=true", "Pooldir=pooltor", "SendMail=true",
+                       "SMTPRelay=relay.example.org", "SMTPPort=2525"};
+    QTest::newRow("outfile, no relay")
+        << outfile << "-" << QStringList{"Outfile=true", "Pooldir=pooltor", "SendMail=true"};
+}
+
+void TestRelays::routeKeyLines() {
+    QFETCH(int, mode);
+    QFETCH(QString, relay);
+    QFETCH(QStringList, lines);
+    core::RouteShown route;
+    route.mode = core::SendMode(mode);
+    if (relay != QLatin1String("-"))
+        route.relay = relay;
+    route.tunnelHost = QStringLiteral("127.0.0.1");
+    route.tunnelPort = 3456;
+    QStringList written;
+    for (const core::ConfigLine& line : core::routeKeyLines(route)) {
+        QVERIFY(line.line.startsWith(line.key + u'='));
+        written.append(line.line);
+    }
+    QCOMPARE(written, lines);
+}
+
 void TestRelays::misconfiguredListStopsWithItsMessage() {
     m_folder->write("System/Relays.txt", "mail.example.com:25\r\n\r\nrelay.example.org:25:26\r\n");
     createWindows();
@@ -231,8 +281,8 @@ void TestRelays::listFilledAsWritten() {
 }
 
 // With Tor on, the user opens the list from the banner and picks the padded relay with the
-// keyboard: the banner shows the line as written, Tor goes off with its warning, the keys
-// of the relay (trimmed) replace the key lines only, and a tunnel leads to that relay.
+// keyboard: the banner shows the line as written, Tor stays on without a warning, the Tor
+// keys replace the key lines only, and one tunnel leads to that relay (trimmed).
 void TestRelays::choosingFromThePopupWithTorOn() {
     startWindow();
     Form1->show();
@@ -260,13 +310,15 @@ void TestRelays::choosingFromThePopupWithTorOn() {
 
     QTRY_COMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
     QVERIFY(Form1->SelectRelay1->isHidden());
-    QVERIFY(!Form1->UseTOR1->isChecked());
-    QCOMPARE(warnings.shown, QStringList{"           Tor switched off!"});
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QCOMPARE(warnings.shown, QStringList());
     QCOMPARE(m_folder->read("pelm.cfg"),
              QByteArray("# SMTPRelay=old.example.net and SMTPPort=26 are replaced\r\n"
                         "SMTPRelayBackup=backup.example.net\r\n"
-                        "Outfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
-                        "SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n"));
+                        "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\n"
+                        "SMTPRelay=127.0.0.1\r\nSMTPPort=" +
+                        Form1->SocatPort1->text().toUtf8() + "\r\n"));
+    QVERIFY(Form1->TorTunnelRunning());
     QTRY_COMPARE(
         livingSocatsWith("SOCKS4A:127.0.0.1:relay.example.org:2525" + torMarker(m_socks->port()))
             .size(),
@@ -296,18 +348,21 @@ void TestRelays::choosingByMouse() {
     QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
 }
 
-void TestRelays::startupRunKeepsTorOn() {
+// The start-up run shows the remembered relay and changes nothing else: start-up takes the
+// route after it.
+void TestRelays::startupRunOnlyShowsTheRelay() {
     startWindow();
-    Form1->RelayCB1->setEditText("mail.example.com:25");
     Form1->UseTOR1->click();
+    const QByteArray config = m_folder->read("pelm.cfg");
+    Form1->RelayCB1->setEditText("mail.example.com:25");
     WarningWatch warnings;
     Form1->RelayCB1Change(true);
     QVERIFY(Form1->UseTOR1->isChecked());
     QCOMPARE(warnings.shown, QStringList());
     QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
-    QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=mail.example.com\r\nSMTPPort=25\r\n"));
-    // The start-up run starts a tunnel too.
-    QTRY_VERIFY(!livingSocatsWith("mail.example.com:25" + torMarker(m_socks->port())).isEmpty());
+    QVERIFY(Form1->SelectRelay1->isHidden());
+    QCOMPARE(m_folder->read("pelm.cfg"), config);
+    QVERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
@@ -320,31 +375,124 @@ void TestRelays::blankItemWritesEmptyKeys() {
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
-// Without socat a tunnel cannot start; in direct mode the relay's keys are written all the
-// same, and then the failure is shown.
-void TestRelays::missingSocatStillWritesTheRelayKeys() {
+// Outside Tor mode no tunnel is needed: without socat a relay choice writes the relay's keys
+// and says nothing. In Tor mode the choice is refused and the relay shown before stays, with
+// its tunnel.
+void TestRelays::socatNeededOnlyInTorMode() {
     startWindow();
     QTemporaryDir emptyPath;
-    const PathOverride path(emptyPath.path());
-    Form1->RelayCB1->setCurrentIndex(2);
-    Form1->RelayCB1->activated(2);
+    {
+        const PathOverride path(emptyPath.path());
+        Form1->RelayCB1->setCurrentIndex(2);
+        emit Form1->RelayCB1->activated(2);
+    }
     QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
     QVERIFY(
         m_folder->read("pelm.cfg").endsWith("SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n"));
-    QCOMPARE(m_answerer->seen.size(), qsizetype(1));
-    QVERIFY(m_answerer->seen.first().startsWith("error:Cannot start the tunnel program"));
+    QCOMPARE(m_answerer->seen, QStringList());
+    QVERIFY(!m_folder->exists("socat.txt"));
+
+    Form1->UseTOR1->click();
+    QVERIFY(Form1->TorTunnelRunning());
+    const QByteArray config = m_folder->read("pelm.cfg");
+    const QByteArray record = m_folder->read("socat.txt");
+    m_answerer->queue(1);
+    {
+        const PathOverride path(emptyPath.path());
+        Form1->RelayCB1->setCurrentIndex(0);
+        emit Form1->RelayCB1->activated(0);
+    }
+    QCOMPARE(m_answerer->seen, QStringList{"box:Tor mode needs the program socat, and none was "
+                                           "found.  Install socat first."});
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
+    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("  relay.example.org : 2525  "));
+    QCOMPARE(m_folder->read("pelm.cfg"), config);
+    QCOMPARE(m_folder->read("socat.txt"), record);
+    QVERIFY(Form1->TorTunnelRunning());
 }
 
-void TestRelays::missingConfigStopsAfterTheBanner() {
+// "pelm.cfg" cannot be written: the relay shown before comes back, in direct mode and in Tor
+// mode (with its tunnel), and the error is shown.
+void TestRelays::missingConfigKeepsTheRelayShownBefore_data() {
+    QTest::addColumn<bool>("tor");
+    QTest::newRow("direct") << false;
+    QTest::newRow("Tor") << true;
+}
+
+void TestRelays::missingConfigKeepsTheRelayShownBefore() {
+    QFETCH(bool, tor);
     startWindow();
+    Form1->RelayCB1->setCurrentIndex(2);
+    emit Form1->RelayCB1->activated(2);
+    if (tor)
+        Form1->UseTOR1->click();
+    const QString port = Form1->SocatPort1->text();
     QFile::remove(m_folder->file("pelm.cfg"));
     Form1->RelayCB1->setCurrentIndex(0);
-    Form1->RelayCB1->activated(0);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    emit Form1->RelayCB1->activated(0);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
+    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("  relay.example.org : 2525  "));
     QVERIFY(Form1->SelectRelay1->isHidden());
+    QCOMPARE(Form1->UseTOR1->isChecked(), tor);
     QVERIFY(!m_folder->exists("pelm.cfg"));
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY(m_answerer->seen.first().startsWith("error:Cannot open file"));
+    QCOMPARE(Form1->SocatPort1->text(), port);
+    const QList<qint64> socats = livingSocatsWith(torMarker(m_socks->port()));
+    QCOMPARE(socats.size(), qsizetype(tor ? 1 : 0));
+    if (tor)
+        QCOMPARE(livingSocatsWith("TCP-LISTEN:" + port + ","), socats);
+
+    // From "Relays": it comes back too.
+    Form1->ClearRelayChoice();
+    Form1->RelayCB1->setCurrentIndex(0);
+    emit Form1->RelayCB1->activated(0);
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QCOMPARE(Form1->RelayCB1->currentText(), QString());
+    QVERIFY(!Form1->SelectRelay1->isHidden());
+}
+
+void TestRelays::changeAndListSaveEndTheTunnel_data() {
+    QTest::addColumn<bool>("portChange");
+    QTest::newRow("Tor port changed") << true;
+    QTest::newRow("relay list saved") << false;
+}
+
+// Both leave no relay chosen: the tunnel to the relay shown before ends, "pelm.cfg" keeps what
+// it holds, and a Tor send is refused until a relay is chosen again.
+void TestRelays::changeAndListSaveEndTheTunnel() {
+    QFETCH(bool, portChange);
+    startWindow();
+    Form1->RelayCB1->setCurrentIndex(0);
+    emit Form1->RelayCB1->activated(0);
+    Form1->UseTOR1->click();
+    QVERIFY(Form1->TorTunnelRunning());
+    const QByteArray config = m_folder->read("pelm.cfg");
+    Socks4aServer otherTor;
+    QVERIFY(otherTor.listen());
+    if (portChange) {
+        Form1->TorPort1Click();
+        Form6->TorPort1->setText(QString::number(otherTor.port()));
+        Form6->Change1->click();
+        QCOMPARE(Form1->TorPort1->text(), QString::number(otherTor.port()));
+    } else {
+        Form1->SaveRelayList(QString::fromUtf8(relays).split("\r\n"));
+    }
+    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QVERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
+    QVERIFY(!Form1->TorTunnelRunning());
+    QCOMPARE(m_folder->read("pelm.cfg"), config);
+
+    // The next choice goes through the port shown now.
+    Form1->RelayCB1->setCurrentIndex(0);
+    emit Form1->RelayCB1->activated(0);
+    QVERIFY(Form1->TorTunnelRunning());
+    const quint16 torPort = portChange ? otherTor.port() : m_socks->port();
+    QTRY_COMPARE(livingSocatsWith(torMarker(torPort)).size(), qsizetype(1));
+    QCOMPARE(m_answerer->seen, QStringList());
+    Form1->StopTorTunnels();
 }
 
 void TestRelays::torPortWindow() {
@@ -437,6 +585,17 @@ void TestRelays::torPortChangeAndCancel() {
     createWindows();
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
     QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
+
+    // The window opens on the port in use, whatever it kept in its own section.
+    Form6->TorPort1->setText("1111");
+    Form6->FormCloseQuery();
+    Form1->TorPort1->setText("9151");
+    Form1->TorPort1Click();
+    QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9151"));
+    Form6->TorPort1->setText("2222");
+    Form6->Cancel1->click();
+    QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9151"));
+    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9151"));
     QCOMPARE(m_answerer->seen, QStringList());
 }
 

@@ -5,12 +5,14 @@
 #include "widgets/styledbutton.h"
 
 #include "support/processes.h"
+#include "support/socks4aserver.h"
 #include "support/testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QtTest>
@@ -166,13 +168,17 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         Form1->UseTOR1->setChecked(tor);
         Form1->OutfileSendTo1->setChecked(outfile);
     }
+    Socks4aServer torClient; // stands in for Tor's port, which the send checks
     if (tor) {
         // A Tor send leaves only through a tunnel of ours where "pelm.cfg" points.
         m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSMTPRelay=127.0.0.1\r\n"
                                     "SMTPPort=25\r\n");
+        QVERIFY(torClient.listen());
+        Form1->TorPort1->setText(QString::number(torClient.port()));
         const QSignalBlocker quiet(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:25"));
-        Form1->StartTorTunnel();
+        Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:25"));
+        QCOMPARE(Form1->TakeShownRoute(), QString());
     }
     send();
     QCOMPARE(recorded("program.txt"), program);

@@ -220,8 +220,8 @@ void TestSettings::everyPropertyRoundTrips() {
     QStringList expected = changed;
     expected[13] = QStringLiteral("relay.example.org : 2525"); // trimmed when saved
     expected[14] = QStringLiteral("relay.example.org:2525");
-    // Tor mode whose keys cannot be written (no "pelm.cfg") is not shown as on.
-    expected[19] = QStringLiteral("0");
+    // Tor mode comes back as saved; only the start-up writes its keys (here there is no
+    // "pelm.cfg" to write them to, and no start-up).
     QCOMPARE(persisted(), expected);
     QCOMPARE(m_answerer->seen, QStringList());
     QVERIFY(!m_folder->exists("pelm.cfg"));
@@ -264,8 +264,8 @@ void TestSettings::handEditedValues() {
 }
 
 // Two lifetimes of the main window in one program folder: Tor mode, margin, relay and Tor
-// port come back; restoring Tor mode runs the Tor switch as a click does (its keys, a
-// tunnel); the automatic second restore runs no handler.
+// port come back; restoring Tor mode shows it, and the start-up then takes its route (its
+// keys, a tunnel); the automatic second restore runs no handler.
 void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     const QString torPort = QString::number(m_socks->port());
     createWindows();
@@ -290,6 +290,11 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     QCOMPARE(Form1->TorPort1->text(), torPort);
     QVERIFY(Form1->UseTOR1->isChecked());
     QVERIFY(!Form1->TorPort1->isHidden());
+    QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
+    m_folder->write("System/Relays.txt", "relay.example.org:2525\r\n");
+    m_folder->write("System/GroupHeaders.txt", "");
+    Form1->FirstActivation = true;
+    Form1->FormActivate();
     const QByteArray config = m_folder->read("pelm.cfg");
     QCOMPARE(configValue(config, "SendMail"), QStringLiteral("false"));
     QCOMPARE(configValue(config, "SMTPRelay"), QStringLiteral("127.0.0.1"));

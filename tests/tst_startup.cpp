@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/configfile.h"
 #include "core/programfolder.h"
 #include "dialogs/messagebox.h"
 #include "widgets/bannerpanel.h"
@@ -21,11 +22,13 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 // Start-up and shut-down: one copy at a time, the start-up sequence at the first activation
 // (once, tried again after a failure), the build stamp, Tor mode with a remembered relay,
@@ -52,6 +55,8 @@ private slots:
     void savedCaption_data();
     void savedCaption();
     void torModeWithRememberedRelay();
+    void fileFollowsTheWindowAtStart_data();
+    void fileFollowsTheWindowAtStart();
 
     void closeEndsTunnelsAndSaves_data();
     void closeEndsTunnelsAndSaves();
@@ -337,9 +342,10 @@ void TestStartup::torModeWithRememberedRelay() {
     m_folder->write("pelm.cfg", baseConfig);
 
     TForm1::startupAtFirstActivation = true;
-    createWindows(); // restoring starts a tunnel
-    QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
-    const QString restoredPort = Form1->SocatPort1->text();
+    createWindows(); // restoring only shows Tor mode: the start-up takes the route
+    QVERIFY(Form1->UseTOR1->isChecked());
+    QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
+    QVERIFY(livingSocatsWith(torMarker()).isEmpty());
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QTRY_VERIFY(!Form1->FirstActivation);
@@ -348,17 +354,101 @@ void TestStartup::torModeWithRememberedRelay() {
     QVERIFY(Form1->WarningPanelL1->isHidden()); // no "Tor switched off!"
     QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("relay.example.org:2525"));
 
-    // The start-up run's tunnel replaced the one started while restoring.
+    // One tunnel, where the file points.
     const QString port = Form1->SocatPort1->text();
-    QVERIFY(port != restoredPort);
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
+    QVERIFY(Form1->TorTunnelRunning());
     const QByteArray config = m_folder->read("pelm.cfg");
     QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
     QVERIFY(config.contains(("SMTPRelay=" + Form1->SocatIP1->text() + "\r\n").toUtf8()));
     QVERIFY(config.contains("SendMail=false\r\n"));
     QVERIFY(config.contains("Pooldir=pool\r\n"));
     QVERIFY(!config.contains("SMTPPort=2525"));
+}
+
+void TestStartup::fileFollowsTheWindowAtStart_data() {
+    QTest::addColumn<bool>("tor");
+    QTest::addColumn<QString>("relay"); // remembered; empty: none
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QStringList>("keys"); // "<tunnel>": the tunnel's port
+    QTest::addColumn<bool>("torAfter");
+    QTest::addColumn<QString>("message");
+    const QString relay = QStringLiteral("relay.example.org:2525");
+    const QStringList direct{"false", "pool", "true", "relay.example.org", "2525"};
+    QTest::newRow("outfile left in the file, a relay remembered")
+        << false << relay << "" << direct << false << "";
+    QTest::newRow("outfile left in the file, no relay: the file's relay kept")
+        << false << ""
+        << "" << QStringList{"false", "pool", "true", "hand.example.org", "26"} << false << "";
+    QTest::newRow("Tor restored") << true << relay << ""
+                                  << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"}
+                                  << true << "";
+    QTest::newRow("Tor restored, no relay: no tunnel")
+        << true << ""
+        << "" << QStringList{"false", "pool", "false", "hand.example.org", "26"} << true << "";
+    QTest::newRow("Tor restored without socat: Tor off, direct")
+        << true << relay << "no socat" << direct << false
+        << "box:Tor mode needs the program socat, and none was found.  Install socat first.";
+    QTest::newRow("Tor restored, Tor not running: on, and told")
+        << true << relay << "no Tor"
+        << QStringList{"false", "pool", "false", "127.0.0.1", "<tunnel>"} << true
+        << "box:Tor is not listening on port <port>.  Start Tor, or change the port (Tor "
+           "Browser uses 9150).";
+}
+
+// Before anything can be sent, "pelm.cfg" holds the keys of what the restored window shows;
+// outfile mode, which never comes back at start, is gone from the file too.
+void TestStartup::fileFollowsTheWindowAtStart() {
+    QFETCH(bool, tor);
+    QFETCH(QString, relay);
+    QFETCH(QString, condition);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, torAfter);
+    QFETCH(QString, message);
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const QString torPort = condition == QLatin1String("no Tor")
+                                ? QString::number(closed.serverPort())
+                                : QString::number(m_socks->port());
+    closed.close();
+    TForm1::startupAtFirstActivation = false;
+    createWindows();
+    Form1->TorPort1->setText(torPort);
+    Form1->RelayCB1->setEditText(relay);
+    Form1->RelayPanel1->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
+    TForm1::setCheckedQuietly(Form1->UseTOR1, tor);
+    Form1->SaveSettings();
+    destroyWindows();
+    m_folder->write("pelm.cfg", "Outfile=true\r\nPooldir=pooltor\r\nSendMail=true\r\n"
+                                "SMTPRelay=hand.example.org\r\nSMTPPort=26\r\n");
+
+    QTemporaryDir emptyPath;
+    std::optional<PathOverride> path;
+    if (condition == QLatin1String("no socat"))
+        path.emplace(emptyPath.path());
+    TForm1::startupAtFirstActivation = true;
+    if (!message.isEmpty())
+        m_answerer->queue(1);
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    path.reset();
+    QCOMPARE(m_answerer->seen, message.isEmpty()
+                                   ? QStringList()
+                                   : QStringList{QString(message).replace("<port>", torPort)});
+    QCOMPARE(Form1->UseTOR1->isChecked(), torAfter);
+    QVERIFY(!Form1->OutfileSendTo1->isChecked());
+    QCOMPARE(Form1->TorPort1->isHidden(), !torAfter);
+    keys.replaceInStrings(QStringLiteral("<tunnel>"), Form1->SocatPort1->text());
+    const QByteArray config = m_folder->read("pelm.cfg");
+    QStringList values;
+    for (const char* key : {"Outfile", "Pooldir", "SendMail", "SMTPRelay", "SMTPPort"})
+        values.append(core::configValue(config, QString::fromLatin1(key)).value_or("<none>"));
+    QCOMPARE(values, keys);
+    const bool tunnel = keys.contains(QStringLiteral("127.0.0.1"));
+    QCOMPARE(Form1->TorTunnelRunning(), tunnel);
+    QTRY_COMPARE(livingSocatsWith(",socksport=" + torPort).size(), tunnel ? 1 : 0);
+    Form1->StopTorTunnels();
 }
 
 void TestStartup::closeEndsTunnelsAndSaves_data() {
@@ -373,6 +463,7 @@ void TestStartup::closeEndsTunnelsAndSaves() {
     QTRY_VERIFY(!Form1->FirstActivation);
     Form1->TorPort1->setText(QString::number(m_socks->port()));
     Form1->RelayCB1->setEditText(QStringLiteral("mail.example.com:25"));
+    Form1->RelayPanel1->setText(QStringLiteral("mail.example.com:25"));
     Form1->UseTOR1->click();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QVERIFY(!m_folder->read("socat.txt").isEmpty());

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/configfile.h"
+#include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
 #include "support/socks4aserver.h"
@@ -51,6 +52,7 @@ void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
     {
         const QSignalBlocker blocker(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
+        Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:2525"));
     }
     Form1->UseTOR1->setChecked(true); // writes the Tor keys and starts the tunnel
     const QByteArray config = folder.read("pelm.cfg");
@@ -79,44 +81,57 @@ void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
 void TestTorSend::sendRefusedWithoutTunnel_data() {
     QTest::addColumn<QString>("relay");
     QTest::addColumn<QString>("after"); // what happens between the Tor switch and "Send"
+    QTest::addColumn<QString>("message");
+    const QString noTunnel = QStringLiteral("box:No Tor tunnel is running.  Select a relay first.");
     QTest::newRow("no relay chosen") << ""
-                                     << "";
-    QTest::newRow("refused relay") << "relay.example.org:25,exec:id"
-                                   << "";
+                                     << "" << noTunnel;
     QTest::newRow("tunnel ended") << "relay.example.org:2525"
-                                  << "stop";
+                                  << "stop" << noTunnel;
+    QTest::newRow("Tor port changed") << "relay.example.org:2525"
+                                      << "change" << noTunnel;
     QTest::newRow("file names another local port") << "relay.example.org:2525"
-                                                   << "port";
+                                                   << "port" << noTunnel;
     QTest::newRow("file names another host") << "relay.example.org:2525"
-                                             << "host";
+                                             << "host" << noTunnel;
+    QTest::newRow("Tor stopped listening")
+        << "relay.example.org:2525"
+        << "tor gone"
+        << "box:Tor is not listening on port <tor>.  Start Tor, or change the port (Tor Browser "
+           "uses 9150).";
 }
 
 // In Tor mode a message leaves only through a running tunnel of ours at the address and port
-// "pelm.cfg" names; otherwise "Send" says so and nothing is written, run or sent.
+// "pelm.cfg" names, to the relay shown, and only while Tor listens; otherwise "Send" says so
+// and nothing is written, run or sent.
 void TestTorSend::sendRefusedWithoutTunnel() {
     QFETCH(QString, relay);
     QFETCH(QString, after);
+    QFETCH(QString, message);
     ProgramFolder folder;
     prepareFolder(folder);
-    Socks4aServer tor;
-    QVERIFY(tor.listen());
+    auto tor = std::make_unique<Socks4aServer>();
+    QVERIFY(tor->listen());
+    message.replace(QStringLiteral("<tor>"), QString::number(tor->port()));
     QTcpServer mailServer; // some other program listening on this machine
     QVERIFY(mailServer.listen(QHostAddress::LocalHost));
 
     createWindows();
     ModalAnswerer answerer;
-    Form1->TorPort1->setText(QString::number(tor.port()));
-    {
+    Form1->TorPort1->setText(QString::number(tor->port()));
+    if (!relay.isEmpty()) {
         const QSignalBlocker blocker(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(relay);
+        Form1->RelayPanel1->setText(relay);
     }
-    if (relay.contains(u','))
-        answerer.queue(1); // the refused relay's message
     Form1->UseTOR1->click();
     QVERIFY(Form1->UseTOR1->isChecked());
     const QString pelm = folder.file("pelm.cfg");
     if (after == QLatin1String("stop"))
         Form1->StopTorTunnels();
+    else if (after == QLatin1String("change"))
+        Form1->TorPortChanged(QString::number(tor->port()));
+    else if (after == QLatin1String("tor gone"))
+        tor.reset();
     else if (after == QLatin1String("port"))
         core::setConfigLineInFile(pelm, "SMTPPort",
                                   "SMTPPort=" + QString::number(mailServer.serverPort()));
@@ -126,21 +141,20 @@ void TestTorSend::sendRefusedWithoutTunnel() {
     const QStringList seenBefore = answerer.seen;
 
     qputenv("PELM_FAKE_OUTPUT", "relay");
-    const QString message = "To: b@example.com\nChain: *\nSubject: through Tor\n\nhello";
-    Form1->Memo1->setPlainText(message);
+    const QString text = "To: b@example.com\nChain: *\nSubject: through Tor\n\nhello";
+    Form1->Memo1->setPlainText(text);
     answerer.queue(1);
     Form1->Send1->click();
     qunsetenv("PELM_FAKE_OUTPUT");
 
-    QCOMPARE(answerer.seen.mid(seenBefore.size()),
-             QStringList{"box:No Tor tunnel is running.  Select a relay first."});
-    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QCOMPARE(answerer.seen.mid(seenBefore.size()), QStringList{message});
+    QCOMPARE(Form1->Memo1->toPlainText(), text);
     QVERIFY(!folder.exists("fake-record/program.txt"));
     QVERIFY(!folder.exists("sendmessage.txt"));
     QVERIFY(!folder.exists("System/SentMessages.txt"));
     QCOMPARE(folder.read("pelm.cfg"), config);
     QVERIFY(!mailServer.hasPendingConnections());
-    QVERIFY(tor.requests().isEmpty());
+    QVERIFY(!tor || tor->requests().isEmpty());
     QCOMPARE(answerer.unexpected, 0);
     destroyWindows();
 }

@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "core/tunnel.h"
 #include "core/tunnelprocess.h"
+#include "widgets/bannerpanel.h"
 
 #include "support/processes.h"
 #include "support/socks4aserver.h"
@@ -27,6 +28,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -50,13 +52,13 @@ private slots:
 
     void startTorTunnelCarriesThroughSocks4a();
     void aNewTunnelReplacesTheOld();
-    void refusedSettingsStartNoTunnel_data();
-    void refusedSettingsStartNoTunnel();
+    void refusedSettingsChangeNothing_data();
+    void refusedSettingsChangeNothing();
     void listensOnTheTorAddressOnly();
     void busyPortSkipped();
     void everyPortBusyFails();
     void tunnelThatCannotListenEnds();
-    void missingSocatFailsAfterTheRecord();
+    void missingSocatNamesThePath();
     void bundledSocatPreferred();
 
 private:
@@ -131,7 +133,15 @@ void TestTunnel::startWindow() {
     createWindows();
     const QSignalBlocker quiet(Form1->RelayCB1);
     Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
+    Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:2525"));
     Form1->TorPort1->setText(QString::number(m_socks->port()));
+    TForm1::setCheckedQuietly(Form1->UseTOR1, true);
+}
+
+// What Tor mode takes for the relay shown: a new tunnel replaces the old ones, and
+// "pelm.cfg" points at it.
+static void takeTorRoute() {
+    QCOMPARE(Form1->TakeShownRoute(), QString());
 }
 
 void TestTunnel::socatAddressesAndRecord() {
@@ -354,7 +364,7 @@ void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
 void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
     startWindow();
     m_socks->setGreeting("220 relay.example.org ready\r\n");
-    Form1->StartTorTunnel();
+    takeTorRoute();
     const int port = Form1->SocatPort1->text().toInt();
     QVERIFY(port >= 1001 && port <= 4999);
     QTcpSocket socket;
@@ -374,7 +384,9 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
 
     const QString portText = QString::number(port);
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")),
-             QByteArray(baseConfig).replace("SMTPPort=25", "SMTPPort=" + portText.toUtf8()));
+             "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\nSMTPRelay=127.0.0.1\r\n"
+             "SMTPPort=" +
+                 portText.toUtf8() + "\r\n");
     const QString line = QStandardPaths::findExecutable(QStringLiteral("socat")) +
                          QStringLiteral(" TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork "
                                         "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
@@ -388,11 +400,11 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
 // Only the last tunnel is used: a new one ends the ones before it, as the close does.
 void TestTunnel::aNewTunnelReplacesTheOld() {
     startWindow();
-    Form1->StartTorTunnel();
+    takeTorRoute();
     const QString first = Form1->SocatPort1->text();
     QTRY_COMPARE(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(first)).size(),
                  qsizetype(1));
-    Form1->StartTorTunnel();
+    takeTorRoute();
     const QString second = Form1->SocatPort1->text();
     QTRY_VERIFY(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(first)).isEmpty() ||
                 first == second);
@@ -404,88 +416,94 @@ void TestTunnel::aNewTunnelReplacesTheOld() {
     Form1->StopTorTunnels();
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
     // Ending the window ends what a later start adds.
-    Form1->StartTorTunnel();
+    takeTorRoute();
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
     destroyWindows();
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
 }
 
-void TestTunnel::refusedSettingsStartNoTunnel_data() {
+void TestTunnel::refusedSettingsChangeNothing_data() {
     QTest::addColumn<QString>("relay");
     QTest::addColumn<QString>("socksAddress");
     QTest::addColumn<QString>("torPort");
-    QTest::addColumn<QStringList>("seen");
-    QTest::newRow("no relay chosen: no message") << ""
-                                                 << "127.0.0.1"
-                                                 << "" << QStringList{};
-    QTest::newRow("blank relay: no message") << "  "
-                                             << "127.0.0.1"
-                                             << "" << QStringList{};
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("blank relay")
+        << "  "
+        << "127.0.0.1"
+        << ""
+        << "C*Relay '  ' is not a valid host:port!  No Tor tunnel started.";
     QTest::newRow("relay with an option")
         << "relay.example.org:25,exec:id"
         << "127.0.0.1"
         << ""
-        << QStringList{"box:Relay 'relay.example.org:25,exec:id' is not a valid host:port!  No "
-                       "Tor tunnel started."};
+        << "C*Relay 'relay.example.org:25,exec:id' is not a valid host:port!  No Tor tunnel "
+           "started.";
     QTest::newRow("address with a second address")
         << "relay.example.org:25"
         << "127.0.0.1!!exec:id"
         << ""
-        << QStringList{"box:Tor address '127.0.0.1!!exec:id' is not a valid host or address!  "
-                       "No Tor tunnel started."};
+        << "C*Tor address '127.0.0.1!!exec:id' is not a valid host or address!  No Tor tunnel "
+           "started.";
     QTest::newRow("Tor port 0") << "relay.example.org:25"
                                 << "127.0.0.1"
                                 << "0"
-                                << QStringList{"box:Tor port '0' is not a valid port number!  "
-                                               "No Tor tunnel started."};
+                                << "C*Tor port '0' is not a valid port number!  No Tor tunnel "
+                                   "started.";
+    QTest::newRow("no socat") << "relay.example.org:25"
+                              << "127.0.0.1"
+                              << ""
+                              << "C*Tor mode needs the program socat, and none was found.  "
+                                 "Install socat first.";
 }
 
-void TestTunnel::refusedSettingsStartNoTunnel() {
+// Settings socat cannot take, or no socat: the route is refused with its reason and nothing
+// changes: the file, the record and the tunnel running before stay as they were.
+void TestTunnel::refusedSettingsChangeNothing() {
     QFETCH(QString, relay);
     QFETCH(QString, socksAddress);
     QFETCH(QString, torPort);
-    QFETCH(QStringList, seen);
+    QFETCH(QString, refusal);
     startWindow();
-    // A tunnel from before: it ends, since the file no longer names its port.
-    Form1->StartTorTunnel();
+    takeTorRoute();
+    const QString port = Form1->SocatPort1->text();
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
-    QVERIFY(QFile::remove(m_folder->file(QStringLiteral("socat.txt"))));
+    const QByteArray config = m_folder->read(QStringLiteral("pelm.cfg"));
+    const QByteArray record = m_folder->read(QStringLiteral("socat.txt"));
     {
         const QSignalBlocker quiet(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(relay);
+        Form1->RelayPanel1->setText(relay);
     }
     Form1->SocatIP1->setText(socksAddress);
     if (!torPort.isEmpty())
         Form1->TorPort1->setText(torPort);
-    for (int i = 0; i < seen.size(); ++i)
-        m_answerer->queue(1);
-    const QString before = Form1->SocatPort1->text();
-    Form1->StartTorTunnel();
-    QCOMPARE(m_answerer->seen, seen);
-    // The new port is written all the same: the file never names an older tunnel's port.
-    const QString port = Form1->SocatPort1->text();
-    QVERIFY(port != before);
-    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")),
-             QByteArray(baseConfig).replace("SMTPPort=25", "SMTPPort=" + port.toUtf8()));
-    QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
-    QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
+    QTemporaryDir emptyPath;
+    std::optional<PathOverride> path;
+    if (refusal.contains(QStringLiteral("socat")))
+        path.emplace(emptyPath.path());
+    QCOMPARE(Form1->TakeShownRoute(), refusal);
+    QCOMPARE(Form1->SocatPort1->text(), port);
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), config);
+    QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), record);
+    QCOMPARE(livingSocatsWith(marker(m_socks->port())),
+             livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(port)));
+    QCOMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
 }
 
-void TestTunnel::missingSocatFailsAfterTheRecord() {
+// The tunnel program itself names the path it looked for.
+void TestTunnel::missingSocatNamesThePath() {
     startWindow();
     QTemporaryDir emptyPath;
     const PathOverride path(emptyPath.path());
     try {
-        Form1->StartTorTunnel();
+        Form1->StartTorTunnel(targetThrough(m_socks->port()));
         QFAIL("no failure");
     } catch (const core::Failure& failure) {
         QVERIFY2(failure.message().contains(core::bundledSocatPath()),
                  qPrintable(failure.message()));
     }
-    const QByteArray port = Form1->SocatPort1->text().toUtf8();
-    QVERIFY(m_folder->read(QStringLiteral("pelm.cfg")).contains("SMTPPort=" + port + "\r\n"));
-    QVERIFY(m_folder->read(QStringLiteral("socat.txt"))
-                .startsWith((core::bundledSocatPath() + " TCP-LISTEN:").toUtf8() + port));
+    QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
+    QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
 }
 
 void TestTunnel::bundledSocatPreferred() {
@@ -493,7 +511,7 @@ void TestTunnel::bundledSocatPreferred() {
     m_folder->makeFolder(QStringLiteral("socat"));
     QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("socat")),
                         m_folder->file(QStringLiteral("socat/socat"))));
-    Form1->StartTorTunnel();
+    takeTorRoute();
     const QString bundled = m_folder->file(QStringLiteral("socat/socat"));
     QVERIFY(m_folder->read(QStringLiteral("socat.txt")).startsWith((bundled + u' ').toUtf8()));
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
@@ -505,7 +523,7 @@ void TestTunnel::bundledSocatPreferred() {
 // and the record shows where.
 void TestTunnel::listensOnTheTorAddressOnly() {
     startWindow();
-    Form1->StartTorTunnel();
+    takeTorRoute();
     const quint16 port = quint16(Form1->SocatPort1->text().toInt());
     QTcpSocket socket;
     QVERIFY(connectWhenListening(socket, port));
@@ -544,7 +562,7 @@ void TestTunnel::busyPortSkipped() {
     QVERIFY(local.isListening() || everywhere.isListening());
 
     startWindow();
-    Form1->StartTorTunnel();
+    takeTorRoute();
     const int port = Form1->SocatPort1->text().toInt();
     QVERIFY(port != first && port != second);
     QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))

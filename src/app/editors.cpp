@@ -140,15 +140,11 @@ void TForm1::ReplaceEdit1Click() {
     Form2->activateWindow();
 }
 
-// The relay list's save: the relay choice is cleared and the list reloaded from the saved
-// lines. A line that will stop the next start is named at once; the list is saved anyway.
+// The relay list's save: the relay choice is cleared (and with it the tunnels) and the list
+// reloaded from the saved lines. A line that will stop the next start is named at once; the
+// list is saved anyway.
 void TForm1::SaveRelayList(const QStringList& editorLines) {
-    SelectRelay1->show();
-    {
-        const QSignalBlocker quiet(RelayCB1);
-        RelayCB1->setEditText(QString());
-    }
-    RelayPanel1->setText(QStringLiteral("Relays"));
+    ClearRelayChoice();
 
     QStringList lines;
     lines.reserve(editorLines.size());

@@ -1,8 +1,6 @@
 #include "app/tform1.h"
 
 #include "app/mainwindowlook.h"
-#include "core/configfile.h"
-#include "core/relay.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/inputblocker.h"
 #include "widgets/styledbutton.h"
@@ -19,79 +17,30 @@
 
 // The send modes: Tor, outfile, dummy traffic, saving sent posts, and the warning banner.
 
-namespace {
-
-// Runs the writes of a switch that has just changed. When they fail, the switch goes back
-// to where it was, without its handler running again, and the failure travels on: the
-// switch never shows a mode that "pelm.cfg" does not hold.
-template <typename Writes> void revertOnFailure(QCheckBox* box, Writes writes) {
-    try {
-        writes();
-    } catch (...) {
-        const QSignalBlocker detached(box);
-        box->setChecked(!box->isChecked());
-        throw;
-    }
-}
-
-} // namespace
-
 void TForm1::UseTOR1Click() {
-    // The keys first, all in one rewrite: the switch, its labels and the tunnel change only
-    // once "pelm.cfg" says the same.
-    int port = 0;
-    revertOnFailure(UseTOR1, [&] {
-        if (UseTOR1->isChecked()) {
-            port = FreeTunnelPort();
-            SetConfigLines(
-                {{QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
-                 {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
-                 {QStringLiteral("SendMail"), QStringLiteral("SendMail=false")},
-                 {QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + SocatIP1->text()},
-                 {QStringLiteral("SMTPPort"),
-                  QStringLiteral("SMTPPort=") + QString::number(port)}});
-        } else {
-            SetConfigLines(QList<core::ConfigLine>{
-                               {QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
-                               {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
-                               {QStringLiteral("SendMail"), QStringLiteral("SendMail=true")}} +
-                           core::relayKeyLines(RelayCB1->currentText()));
-        }
-    });
-    const bool on = UseTOR1->isChecked();
-    setModeLook(UseTorLbl1, on);
-    PortLabel1->setVisible(on);
-    TorPort1->setVisible(on);
-    // Outfile mode is always off after the Tor switch, without running its handler.
-    {
-        const QSignalBlocker detached(OutfileSendTo1);
-        OutfileSendTo1->setChecked(false);
-        setModeLook(OutfileLbl1, false);
+    // While the settings are restored only the look follows: start-up takes the route once the
+    // relay list is in.
+    if (m_restoringSettings) {
+        ShowModeLooks();
+        return;
     }
-    // Tor on: the tunnel for the port just written. Tor off: the tunnel keeps running until
-    // it is replaced or the window closes.
-    if (on)
-        LaunchTorTunnel(port);
+    // Outfile mode is always off after the Tor switch, without running its handler.
+    const bool outfileWasOn = OutfileSendTo1->isChecked();
+    setCheckedQuietly(OutfileSendTo1, false);
+    ChangeRoute([&] {
+        setCheckedQuietly(UseTOR1, !UseTOR1->isChecked());
+        setCheckedQuietly(OutfileSendTo1, outfileWasOn);
+    });
 }
 
 void TForm1::OutfileSendTo1Click() {
-    revertOnFailure(OutfileSendTo1, [this] {
-        if (OutfileSendTo1->isChecked())
-            SetConfigLines({{QStringLiteral("Outfile"), QStringLiteral("Outfile=true")},
-                            {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pooltor")}});
-        else
-            SetConfigLines({{QStringLiteral("Outfile"), QStringLiteral("Outfile=false")},
-                            {QStringLiteral("SendMail"), QStringLiteral("SendMail=true")},
-                            {QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")}});
+    // Tor mode goes off with it, without running its handler; its tunnel ends.
+    const bool torWasOn = UseTOR1->isChecked();
+    setCheckedQuietly(UseTOR1, false);
+    ChangeRoute([&] {
+        setCheckedQuietly(OutfileSendTo1, !OutfileSendTo1->isChecked());
+        setCheckedQuietly(UseTOR1, torWasOn);
     });
-    setModeLook(OutfileLbl1, OutfileSendTo1->isChecked());
-    // Tor mode goes off in the window only: no Tor key is written and the tunnel keeps
-    // running.
-    const QSignalBlocker detached(UseTOR1);
-    UseTOR1->setChecked(false);
-    setModeLook(UseTorLbl1, false);
-    PortLabel1->hide();
-    TorPort1->hide();
 }
 
 void TForm1::OutfileShowCBx1Click() {

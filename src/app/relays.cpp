@@ -1,7 +1,5 @@
 #include "app/tform1.h"
 
-#include "core/configfile.h"
-#include "core/errors.h"
 #include "core/programfolder.h"
 #include "core/relay.h"
 #include "core/textfile.h"
@@ -22,7 +20,6 @@
 #include <QTextEdit>
 
 #include <functional>
-#include <optional>
 
 // The relay list "System/Relays.txt", choosing a relay, and opening the Tor
 // port window.
@@ -113,9 +110,14 @@ void TForm1::LoadRelayList() {
 }
 
 void TForm1::ClearRelayChoice() {
-    RelayCB1->setEditText(QString());
+    {
+        const QSignalBlocker quiet(RelayCB1);
+        RelayCB1->setEditText(QString());
+    }
     RelayPanel1->setText(kNoRelay);
     SelectRelay1->show();
+    // No relay shown, no tunnel: nothing goes through a relay the window does not show.
+    StopTorTunnels();
 }
 
 void TForm1::RelayPanel1Click() {
@@ -125,42 +127,32 @@ void TForm1::RelayPanel1Click() {
 void TForm1::RelayCB1Change(bool startupRun) {
     moveCaretToEnd(QApplication::focusWidget());
     QCoreApplication::processEvents();
+    const QString before = RelayPanel1->text();
     RelayPanel1->setText(RelayCB1->currentText());
     SelectRelay1->hide();
-
-    // A tunnel is started for every choice. When Tor mode is (or is about to be)
-    // off, a tunnel that cannot start must not keep the relay's own keys from
-    // being written: its failure is reported after them.
-    const bool tunnelInUse = startupRun && UseTOR1->isChecked();
-    std::optional<core::Failure> tunnelFailure;
-    try {
-        StartTorTunnel();
-    } catch (const core::Failure& failure) {
-        if (tunnelInUse)
-            throw;
-        tunnelFailure = failure;
-    }
-
-    if (!startupRun && UseTOR1->isChecked()) {
-        // Unticked as a click would: the Tor-off branch writes the direct keys, and
-        // a failure there stops this handler before the warning.
-        {
-            const QSignalBlocker detached(UseTOR1);
-            UseTOR1->setChecked(false);
-        }
-        UseTOR1Click();
-        ShowWarning(QStringLiteral("           Tor switched off!"));
-    }
-
-    SetConfigLines(core::relayKeyLines(RelayCB1->currentText()));
+    // The start-up run only shows the remembered relay: start-up then takes the route.
+    // Otherwise the route follows the choice, in the mode shown: a choice never switches Tor
+    // off. When it cannot, the relay shown before comes back.
+    if (!startupRun)
+        ChangeRoute([&] {
+            const QSignalBlocker quiet(RelayCB1);
+            RelayCB1->setEditText(before == kNoRelay ? QString() : before);
+            RelayPanel1->setText(before);
+            SelectRelay1->setVisible(before == kNoRelay);
+        });
     Memo1->setFocus();
-    if (tunnelFailure)
-        throw *tunnelFailure;
 }
 
 void TForm1::TorPort1Click() {
     Memo1->setFocus();
+    Form6->showForPort(TorPort1->text());
     Form6->show();
     Form6->raise();
     Form6->activateWindow();
+}
+
+void TForm1::TorPortChanged(const QString& port) {
+    TorPort1->setText(port);
+    // The tunnels go through the old port: they end, and the relay is chosen again.
+    ClearRelayChoice();
 }

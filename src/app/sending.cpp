@@ -8,6 +8,7 @@
 #include "core/sendrules.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
+#include "core/tunnel.h"
 #include "dialogs/messagebox.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/inputblocker.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -122,6 +124,11 @@ void TForm1::SendButtonClick() {
     if (UseTOR1->isChecked() && !TorTunnelRunning()) {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
                       QStringLiteral("C*No Tor tunnel is running.  Select a relay first."));
+        return;
+    }
+    if (UseTOR1->isChecked() && !TorListening()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
+                      core::torNotListeningMessage(TorPort1->text()));
         return;
     }
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -3,6 +3,8 @@
 #include "dialogs/errorreport.h"
 #include "settings/inipropstorage.h"
 
+#include <QScopedValueRollback>
+
 // The main window's persisted settings.
 
 namespace {
@@ -27,6 +29,7 @@ void TForm1::createSettingsStorage() {
 }
 
 void TForm1::RestoreSettings() {
+    const QScopedValueRollback restoring(m_restoringSettings, true);
     runGuarded(this, [this] { IniPropStorage1->Restore(); });
 }
 

@@ -122,22 +122,21 @@ void TForm1::FormActivate() {
         StampBuild();
         if (RelayPanel1->text() != QStringLiteral("Relays"))
             RelayCB1Change(true);
-        if (UseTOR1->isChecked()) {
-            // SocatPort1 holds the port of the last tunnel started.
-            SetConfigLines(
-                {{QStringLiteral("Pooldir"), QStringLiteral("Pooldir=pool")},
-                 {QStringLiteral("SendMail"), QStringLiteral("SendMail=false")},
-                 {QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=") + SocatIP1->text()},
-                 {QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=") + SocatPort1->text()}});
-        }
         completed = true;
     });
+    // "pelm.cfg" and the tunnels follow the restored window before anything can be sent, also
+    // when a step above failed; outfile mode is off at every start.
+    if (!misconfigured && !m_routeTakenAtStartup)
+        runGuarded(this, [this] {
+            TakeRouteAtStartup();
+            m_routeTakenAtStartup = true;
+        });
     m_startupRunning = false;
     if (misconfigured) {
         endWithoutShutDown();
         return;
     }
-    if (completed)
+    if (completed && m_routeTakenAtStartup)
         FirstActivation = false;
     // The margin handler moved the focus away; the first thing a user does is type.
     Memo1->setFocus(Qt::OtherFocusReason);

@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -18,8 +21,10 @@ class BannerPanel;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
-class TunnelSet;   // tunnels
-struct ConfigLine; // configfile
+class TunnelSet;     // tunnels
+struct ConfigLine;   // configfile
+struct RouteShown;   // route
+struct TunnelTarget; // tunnel
 } // namespace core
 
 // The main window. Controls and handlers keep the names of the design so that tests and
@@ -55,11 +60,34 @@ public:
     void SetConfigLines(const QList<core::ConfigLine>& lines);
 
     // --- tunnel.cpp: Tor tunnels through socat
-    void StartTorTunnel();
+    // A new tunnel to the target on a free local port, beside those already running; its
+    // command line goes into Memo4. Returns the port. Throws core::Failure when socat is
+    // missing or cannot start.
+    int StartTorTunnel(const core::TunnelTarget& target);
+    void RecordTorTunnel(); // Memo4 into "socat.txt"
     void StopTorTunnels();
-    int FreeTunnelPort();           // a free port of the range on the address of SocatIP1
-    void LaunchTorTunnel(int port); // once "pelm.cfg" names the port: replaces the tunnels
-    bool TorTunnelRunning();        // a tunnel of ours listens where "pelm.cfg" points
+    int FreeTunnelPort(); // a free port of the range on the address of SocatIP1
+    // The tunnel the window shows: to the relay shown through the Tor port shown; none when no
+    // relay is chosen or it cannot go into socat's arguments.
+    std::optional<core::TunnelTarget> ShownTunnelTarget() const;
+    // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
+    bool TorTunnelRunning();
+    bool TorListening(); // something accepts connections on the Tor port shown
+
+    // --- route.cpp: "pelm.cfg" and the tunnels follow what the window shows
+    core::RouteShown ShownRoute() const;
+    // Writes the keys of the route shown in one rewrite; in Tor mode with a relay a new tunnel
+    // replaces the old ones, otherwise none runs. Returns the message for the user when Tor
+    // mode cannot have its tunnel; then nothing changed. Throws core::Failure when the file
+    // cannot be written, also with nothing changed.
+    QString TakeShownRoute();
+    // After the window was changed: takes its route, or undoes the change and says why.
+    bool ChangeRoute(const std::function<void()>& undo);
+    // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
+    void TakeRouteAtStartup();
+    void ShowModeLooks(); // the labels and the Tor port follow the switches
+    void WarnUnlessTorListening();
+    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
 
     // --- modes.cpp: send modes and the warning banner
     void UseTOR1Click();
@@ -91,6 +119,7 @@ public:
     void RelayPanel1Click();
     void RelayCB1Change(bool startupRun = false);
     void TorPort1Click();
+    void TorPortChanged(const QString& port); // "Change" in the Tor port window
 
     // --- templates.cpp: header templates
     void MailBasicHerders1Click();
@@ -225,6 +254,8 @@ private:
     void connectComposeHandlers(); // handlers.cpp
 
     bool m_centred = false;
+    bool m_restoringSettings = false;   // settings.cpp
+    bool m_routeTakenAtStartup = false; // startup.cpp
 
     // startup.cpp: the sequence is running (its own dialogs activate the window again), and
     // after a failure it waits for the user to leave the window and come back.

@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 #include "dialogs/editorwindow.h"
+#include "dialogs/errorreport.h"
 #include "dialogs/helpwindow.h"
 #include "dialogs/localmessagebox.h"
 #include "dialogs/messagebox.h"
@@ -18,6 +19,9 @@ void createWindows() {
     LocalMsgBxDlg1 = new TLocalMsgBxDlg1(Form1);
     Form2 = new TForm2(Form1);
     Form6 = new TForm6(Form1);
+    QObject::connect(Form6, &TForm6::portChanged, Form1, [](const QString& port) {
+        runGuarded(Form1, [&] { Form1->TorPortChanged(port); });
+    });
 }
 
 void destroyWindows() {

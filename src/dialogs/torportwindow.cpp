@@ -78,6 +78,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
         const SilencedFailures quiet;
         runGuarded(this, [this] { IniPropStorage1->Restore(); });
     }
+    m_portInUse = TorPort1->text();
 }
 
 void TForm6::FormCreate() {
@@ -112,15 +113,19 @@ void TForm6::Change1Click() {
         TorPort1->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Form1->TorPort1->setText(core::trimmed(TorPort1->text()));
-    // The tunnel goes through the port only from the next relay choice on.
-    Form1->ClearRelayChoice();
+    m_portInUse = core::trimmed(TorPort1->text());
+    emit portChanged(m_portInUse);
     close();
 }
 
 void TForm6::Cancel1Click() {
-    TorPort1->setText(Form1->TorPort1->text());
+    TorPort1->setText(m_portInUse);
     close();
+}
+
+void TForm6::showForPort(const QString& portInUse) {
+    m_portInUse = portInUse;
+    TorPort1->setText(portInUse);
 }
 
 void TForm6::FormCloseQuery() {

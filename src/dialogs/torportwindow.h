@@ -17,6 +17,8 @@ public:
     explicit TForm6(QWidget* parent = nullptr);
 
     void FormCreate();
+    // Before each showing: the edit box starts from the port in use, which "Cancel" restores.
+    void showForPort(const QString& portInUse);
     void Change1Click();
     void Cancel1Click();
     void FormCloseQuery();
@@ -30,12 +32,17 @@ public:
     // Escape works as "Cancel".
     void reject() override;
 
+signals:
+    // "Change": the port to use from now on.
+    void portChanged(const QString& port);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void placeOverMainWindow();
+    QString m_portInUse;
 };
 
 extern TForm6* Form6;

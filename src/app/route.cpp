@@ -1,0 +1,122 @@
+#include "app/tform1.h"
+
+#include "app/mainwindowlook.h"
+#include "core/errors.h"
+#include "core/route.h"
+#include "core/tunnel.h"
+#include "core/tunnelprocess.h"
+#include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
+#include "widgets/bannerpanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+// The route a message takes. Whatever the user or start-up changes, "pelm.cfg" and the tunnels
+// follow what the window shows: the mode switches and the relay banner decide the keys, and in
+// Tor mode exactly one tunnel runs, to the relay shown, through the Tor port shown.
+
+core::RouteShown TForm1::ShownRoute() const {
+    core::RouteShown route;
+    if (UseTOR1->isChecked())
+        route.mode = core::SendMode::Tor;
+    else if (OutfileSendTo1->isChecked())
+        route.mode = core::SendMode::Outfile;
+    if (RelayPanel1->text() != QLatin1String("Relays"))
+        route.relay = RelayCB1->currentText();
+    return route;
+}
+
+QString TForm1::TakeShownRoute() {
+    core::RouteShown route = ShownRoute();
+    bool newTunnel = false;
+    if (route.mode == core::SendMode::Tor) {
+        if (core::findSocat().isEmpty())
+            return core::socatMissingMessage();
+        if (route.relay) {
+            core::TunnelTarget target;
+            const QString refusal =
+                core::checkTunnelTarget(SocatIP1->text(), *route.relay, TorPort1->text(), target);
+            if (!refusal.isEmpty())
+                return refusal;
+            // Beside the old tunnel, which goes on serving the keys still in the file until
+            // the new ones are written.
+            route.tunnelHost = target.socksHost;
+            route.tunnelPort = StartTorTunnel(target);
+            newTunnel = true;
+        }
+    }
+    try {
+        SetConfigLines(core::routeKeyLines(route));
+    } catch (...) {
+        if (newTunnel)
+            tunnels()->stopNewest();
+        throw;
+    }
+    if (!newTunnel) {
+        StopTorTunnels();
+        return QString();
+    }
+    tunnels()->stopAllButNewest();
+    SocatPort1->setText(QString::number(route.tunnelPort));
+    // Only a record for the user: a folder where it cannot be written is told, and the route
+    // stands.
+    runGuarded(this, [this] { RecordTorTunnel(); });
+    return QString();
+}
+
+bool TForm1::ChangeRoute(const std::function<void()>& undo) {
+    QString refusal;
+    try {
+        refusal = TakeShownRoute();
+    } catch (...) {
+        undo();
+        ShowModeLooks();
+        throw;
+    }
+    if (!refusal.isEmpty()) {
+        undo();
+        ShowModeLooks();
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
+        return false;
+    }
+    ShowModeLooks();
+    WarnUnlessTorListening();
+    return true;
+}
+
+void TForm1::TakeRouteAtStartup() {
+    const QString refusal = TakeShownRoute();
+    if (refusal.isEmpty()) {
+        ShowModeLooks();
+        WarnUnlessTorListening();
+        return;
+    }
+    // Tor mode cannot have its tunnel: it stays off, and the file says so.
+    setCheckedQuietly(UseTOR1, false);
+    ShowModeLooks();
+    askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
+    TakeShownRoute();
+}
+
+void TForm1::ShowModeLooks() {
+    const bool tor = UseTOR1->isChecked();
+    setModeLook(UseTorLbl1, tor);
+    PortLabel1->setVisible(tor);
+    TorPort1->setVisible(tor);
+    setModeLook(OutfileLbl1, OutfileSendTo1->isChecked());
+}
+
+void TForm1::WarnUnlessTorListening() {
+    if (UseTOR1->isChecked() && ShownRoute().relay && !TorListening())
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1,
+                      core::torNotListeningMessage(TorPort1->text()));
+}
+
+void TForm1::setCheckedQuietly(QCheckBox* box, bool checked) {
+    const QSignalBlocker detached(box);
+    box->setChecked(checked);
+}

@@ -21,10 +21,11 @@ namespace {
 const QByteArray kSeparator = '\r' + QByteArray(73, '^') + "\r\n";
 const QString kArchive = QStringLiteral("System/SentMessages.txt");
 
+// The pattern a scrub pass writes over a file of the given size.
 QByteArray scrubPattern(qint64 bytes) {
     QByteArray pattern;
     for (qint64 i = 0; i < bytes; ++i)
-        pattern += "\xFF\r\n";
+        pattern += "\xFF\r\n"[i % 3];
     return pattern;
 }
 
@@ -220,7 +221,7 @@ void TestArchive::scrubOverwritesInPlace() {
         QVERIFY(f.open(QIODevice::ReadOnly));
         contents.append(f.readAll());
     });
-    QCOMPARE(sizes, QList<qint64>(7, 30));
+    QCOMPARE(sizes, QList<qint64>(7, 10));
     QCOMPARE(contents, QList<QByteArray>(7, scrubPattern(10)));
     QVERIFY(folder.exists(QStringLiteral("sendmessage.txt")));
     QCOMPARE(QFileInfo(path).size(), 0);

@@ -230,24 +230,39 @@ QByteArray archiveEntry(const QString& message, const QDateTime& when,
     return entry;
 }
 
-void appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
-                        const DateTimeSeparators& separators) {
+qint64 appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
+                          const DateTimeSeparators& separators) {
     // Appended in place on purpose: the archive is never rewritten by a send.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
         throwFileError(QStringLiteral("open"), path, file.errorString());
     cutDamagedTail(file, path);
     const qint64 oldSize = file.size();
-    const bool written = writeEntry(message, when, separators, [&file](QByteArrayView piece) {
-        return file.write(piece.data(), piece.size()) == piece.size();
+    // The system's reason, taken where the write failed: the file device may only know
+    // "Unknown error".
+    int failure = 0;
+    const bool written = writeEntry(message, when, separators, [&](QByteArrayView piece) {
+        if (file.write(piece.data(), piece.size()) == piece.size())
+            return true;
+        failure = errno;
+        return false;
     });
-    if (!written || !file.flush()) {
-        const QString reason = file.errorString();
+    if (written && !file.flush())
+        failure = errno;
+    if (!written || failure != 0) {
+        const QString reason = failure != 0 ? qt_error_string(failure) : file.errorString();
         file.resize(oldSize);
         throwFileError(QStringLiteral("write"), path, reason);
     }
     file.close();
     if (file.error() != QFileDevice::NoError)
+        throwFileError(QStringLiteral("write"), path, file.errorString());
+    return oldSize;
+}
+
+void takeBackArchiveEntry(const QString& path, qint64 entryStart) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(entryStart))
         throwFileError(QStringLiteral("write"), path, file.errorString());
 }
 
@@ -282,10 +297,13 @@ void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass) {
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throwFileError(QStringLiteral("open"), path, file.errorString());
 
-    const qint64 passBytes = 3 * size;
-    // A chunk small enough to stay in the processor's cache while the kernel copies it.
+    // Exactly the file's own bytes, whatever its line ends and encoding: a pass that grew the
+    // file could fill the disk and leave pattern bytes behind.
+    const qint64 passBytes = size;
+    // A chunk small enough to stay in the processor's cache while the kernel copies it; whole
+    // patterns, so that the pattern runs on across chunks.
     constexpr qint64 kChunkTriples = 1 << 16;
-    QByteArray chunk = QByteArray("\xFF\r\n").repeated(qMin(size, kChunkTriples));
+    QByteArray chunk = QByteArray("\xFF\r\n").repeated(qMin((size + 2) / 3, kChunkTriples));
     for (int pass = 1; pass <= kScrubPasses; ++pass) {
         if (!file.seek(0))
             throwFileError(QStringLiteral("write"), path, file.errorString());

@@ -41,17 +41,23 @@ QByteArray archiveEntry(const QString& message, const QDateTime& when,
 // Appends one entry to the file in place, creating it when missing, without holding the
 // message a second time. A failed write is cut back to the old size, so that no half entry
 // stays; and an archive that does not end with a complete entry (a process killed during an
-// earlier append) is first cut back to its last complete entry. Throws core::Failure.
-void appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
-                        const DateTimeSeparators& separators);
+// earlier append) is first cut back to its last complete entry. Returns where the new entry
+// starts. Throws core::Failure.
+qint64 appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
+                          const DateTimeSeparators& separators);
+
+// Cuts the archive back to where an entry started: the entry of a message that never reached
+// the remailer. Throws core::Failure.
+void takeBackArchiveEntry(const QString& path, qint64 entryStart);
 
 // Called after each pass of the scrub with its number (1 to 7) and the bytes it wrote.
 using ScrubPassObserver = std::function<void(int pass, qint64 bytesWritten)>;
 
 constexpr int kScrubPasses = 7;
 
-// Overwrites the file in place, seven times, with 0xFF CR LF for every byte it held,
-// flushing each pass to the disk, then leaves it empty. The file is neither deleted nor
+// Overwrites the file's bytes in place, seven times, with the pattern 0xFF CR LF (cut at the
+// file's size: a pass never grows the file), flushing each pass to the disk, then leaves it
+// empty. The file is neither deleted nor
 // renamed; a missing file ends as an empty one. A relative name is taken in the program
 // folder. Throws core::Failure.
 void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass = {});

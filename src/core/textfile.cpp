@@ -3,7 +3,9 @@
 #include "core/errors.h"
 #include "core/textlines.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -60,10 +62,19 @@ QStringList readDataFileLines(const QString& path) {
 }
 
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    // The replacement would take the place of whatever the path leads to: a device or a pipe
+    // behind a link must never become a regular file.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        throwFileError(QStringLiteral("write"), path,
+                       QStringLiteral("%1 is not a regular file")
+                           .arg(QDir::toNativeSeparators(target.canonicalFilePath())));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throwFileError(QStringLiteral("write"), path, file.errorString());
-    if (!write(file)) {
+    // The last buffered bytes are written by the flush: commit() would not report their
+    // failure (a full disk), and would put an empty or cut file in the old one's place.
+    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throwFileError(QStringLiteral("write"), path, reason);

@@ -14,17 +14,15 @@ namespace {
 
 const QByteArray bom = "\xEF\xBB\xBF";
 
-// What the rewrite must give: each entry replaces the first line that sets its key, as the
-// lines stand after the entries before it; nothing else changes.
+// What the rewrite must give: each entry replaces every line that sets its key, as the lines
+// stand after the entries before it; nothing else changes.
 QByteArray expectedRewrite(const QByteArray& file, const QList<core::ConfigLine>& entries) {
     const bool hasBom = file.startsWith(bom);
     QList<Piece> lines = pieces(hasBom ? file.sliced(bom.size()) : file);
     for (const core::ConfigLine& entry : entries) {
         for (Piece& line : lines) {
-            if (core::isKeyLine(line.text, entry.key)) {
+            if (core::isKeyLine(line.text, entry.key))
                 line.text = core::trimmed(entry.line).toUtf8();
-                break;
-            }
         }
     }
     QByteArray result = hasBom ? bom : QByteArray();
@@ -67,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!address.port.contains(u'\r') && !address.port.contains(u'\n'));
     if (core::configValue(file, QStringLiteral("SMTPRelay")).has_value())
         FUZZ_CHECK(core::configValue(rewritten, QStringLiteral("SMTPRelay")).has_value());
+    // No copy of a key further down keeps an old value: every key line says the same.
+    for (const core::ConfigLine& entry : relayLines) {
+        for (const Piece& line : pieces(rewritten)) {
+            if (core::isKeyLine(line.text, entry.key))
+                FUZZ_CHECK(line.text == core::trimmed(entry.line).toUtf8());
+        }
+    }
     // Same line count: the host or port can add no key line of their own.
     FUZZ_CHECK(pieces(rewritten).size() <= pieces(file).size());
     return 0;

@@ -7,14 +7,17 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 // Key lines of "pelm.cfg": which line a key replaces, every other byte kept, several keys in
 // one write, the value a key has, and the file.
 class TestConfigFile : public QObject {
     Q_OBJECT
 
 private slots:
-    void replacesFirstKeyLine_data();
-    void replacesFirstKeyLine();
+    void replacesEveryKeyLine_data();
+    void replacesEveryKeyLine();
     void otherBytesComeBackAsTheyWere_data();
     void otherBytesComeBackAsTheyWere();
     void severalKeysInOneWrite();
@@ -25,7 +28,7 @@ private slots:
     void failuresLeaveFilesAlone();
 };
 
-void TestConfigFile::replacesFirstKeyLine_data() {
+void TestConfigFile::replacesEveryKeyLine_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("newLine");
@@ -55,9 +58,9 @@ void TestConfigFile::replacesFirstKeyLine_data() {
         << QStringList{"Note=see SMTPPort", "SMTPPort=2345"};
     QTest::newRow("key without sign stays") << QStringList{"SMTPPort", "SMTPPort=25"} << "SMTPPort"
                                             << port << QStringList{"SMTPPort", "SMTPPort=2345"};
-    QTest::newRow("only the first key line")
-        << QStringList{"SMTPPort=25", "smtpport=26"} << "SMTPPort" << port
-        << QStringList{"SMTPPort=2345", "smtpport=26"};
+    QTest::newRow("every key line: a second block says the same")
+        << QStringList{"SMTPPort=25", "# backup", "smtpport=26"} << "SMTPPort" << port
+        << QStringList{"SMTPPort=2345", "# backup", "SMTPPort=2345"};
     QTest::newRow("only ASCII letters folded")
         << QStringList{QStringLiteral("SENDMA\u0130L=true"), "SendMail=true"} << "SendMail"
         << "SendMail=false" << QStringList{QStringLiteral("SENDMA\u0130L=true"), "SendMail=false"};
@@ -73,7 +76,7 @@ void TestConfigFile::replacesFirstKeyLine_data() {
                                          << "SMTPRelay=" << QStringList{"SMTPRelay="};
 }
 
-void TestConfigFile::replacesFirstKeyLine() {
+void TestConfigFile::replacesEveryKeyLine() {
     QFETCH(QStringList, lines);
     QFETCH(QString, key);
     QFETCH(QString, newLine);
@@ -218,6 +221,7 @@ void TestConfigFile::failuresLeaveFilesAlone_data() {
     QTest::newRow("missing file") << "missing";
     QTest::newRow("unreadable: a folder") << "folder";
     QTest::newRow("unwritable: link into a read-only file system") << "readonly";
+    QTest::newRow("link to a device") << "device";
 }
 
 void TestConfigFile::failuresLeaveFilesAlone() {
@@ -232,6 +236,13 @@ void TestConfigFile::failuresLeaveFilesAlone() {
         QVERIFY(version.open(QIODevice::ReadOnly));
         before = version.readAll();
         QVERIFY(QFile::link(QStringLiteral("/proc/version"), path));
+    } else if (setup == QLatin1String("device")) {
+        // A device of the test's own (the null device's numbers), so that a fault could only
+        // replace this one.
+        const QByteArray node = QFile::encodeName(folder.file(QStringLiteral("null")));
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("making a device node is not allowed here");
+        QVERIFY(QFile::link(folder.file(QStringLiteral("null")), path));
     }
     try {
         core::setConfigLineInFile(path, QStringLiteral("SMTPPort"),
@@ -240,10 +251,20 @@ void TestConfigFile::failuresLeaveFilesAlone() {
     } catch (const core::Failure& failure) {
         QVERIFY2(failure.message().contains(QDir::toNativeSeparators(path)),
                  qPrintable(failure.message()));
+        if (setup == QLatin1String("device"))
+            QVERIFY2(failure.message().endsWith(QStringLiteral(" is not a regular file")),
+                     qPrintable(failure.message()));
     }
     QStringList left =
         QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     left.sort();
+    if (setup == QLatin1String("device")) {
+        QCOMPARE(left, (QStringList{"System", "null", "pelm.cfg"}));
+        struct stat status = {};
+        QCOMPARE(
+            ::stat(QFile::encodeName(folder.file(QStringLiteral("null"))).constData(), &status), 0);
+        QVERIFY(S_ISCHR(status.st_mode));
+    }
     if (setup == QLatin1String("missing")) {
         QCOMPARE(left, QStringList{"System"});
     } else if (setup == QLatin1String("readonly")) {

@@ -84,13 +84,17 @@ QByteArray withConfigLines(const QByteArray& file, const QList<ConfigLine>& line
     // The replacement lines live here while raw points at them.
     QList<QByteArray> replacements;
     replacements.reserve(lines.size());
+    // Every key line of the key: a second block further down must not contradict the first.
     for (const ConfigLine& entry : lines) {
+        const QByteArray* replacement = nullptr;
         for (RawLine& line : raw) {
-            if (isKeyLine(line.text, entry.key)) {
+            if (!isKeyLine(line.text, entry.key))
+                continue;
+            if (!replacement) {
                 replacements.append(trimmed(entry.line).toUtf8());
-                line.text = replacements.constLast();
-                break;
+                replacement = &replacements.constLast();
             }
+            line.text = *replacement;
         }
     }
     QByteArray result;

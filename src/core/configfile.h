@@ -12,7 +12,7 @@
 // ends, a byte-order mark and bytes in any encoding come back exactly as they were.
 namespace core {
 
-// One key line to set: the first key line of key is replaced by line, trimmed.
+// One key line to set: every key line of key is replaced by line, trimmed.
 struct ConfigLine {
     QString key;
     QString line;
@@ -23,8 +23,8 @@ struct ConfigLine {
 // a value) is not a key line. Every rewrite and every read of a key goes through this.
 bool isKeyLine(QByteArrayView line, const QString& key);
 
-// The file's bytes with, for each entry in order, the first key line of its key replaced by
-// its line (trimmed, UTF-8), keeping that line's own line end. A key that no line sets is not
+// The file's bytes with, for each entry in order, every key line of its key replaced by its
+// line (trimmed, UTF-8), each keeping its own line end. A key that no line sets is not
 // added. Every other byte stays as it was.
 QByteArray withConfigLines(const QByteArray& file, const QList<ConfigLine>& lines);
 

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,9 @@ private slots:
     void secondInstanceRefusedAndNothingWritten();
     void differentNamesBothRun();
     void misconfiguredRelayLineEndsWithCodeZero();
+    void signalClosesAsTheWindowManagerDoes_data();
+    void signalClosesAsTheWindowManagerDoes();
+    void closeWithUnreadableArchive();
 
     void sequenceRunsOnce();
     void missingGroupFileReportedAndRetried();
@@ -227,6 +231,48 @@ void TestStartup::misconfiguredRelayLineEndsWithCodeZero() {
              QStringLiteral("box:Misconfigured line in Relays.txt file!  Fix and restart.\n"));
     // Ended without the shut-down steps: no settings saved.
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("pelmclient.ini"))));
+}
+
+void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// The settings are saved, the record of the last tunnel emptied and the outgoing copy of an
+// earlier failed send scrubbed, as when the window manager closes the window.
+void TestStartup::signalClosesAsTheWindowManagerDoes() {
+    QFETCH(int, signal);
+    QTemporaryDir bin;
+    QTemporaryDir runtime;
+    m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
+    m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
+    Client client(bin.path(), QStringLiteral("pelmclient"), runtime.path());
+    client.start(m_folder->path());
+    QVERIFY(client.waitFor(QStringLiteral("started")));
+    QVERIFY(!m_folder->exists("pelmclient.ini"));
+    ::kill(pid_t(client.process.processId()), signal);
+    QVERIFY(client.process.waitForFinished(30000));
+    QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(client.process.exitCode(), 0);
+    QVERIFY(m_folder->read("pelmclient.ini").contains("[TApplication.Form1]"));
+    QCOMPARE(m_folder->read("socat.txt"), QByteArray());
+    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+}
+
+// An archive that cannot be read is reported once, and "Close" closes all the same, without
+// the scrub question.
+void TestStartup::closeWithUnreadableArchive() {
+    m_folder->makeFolder("System/SentMessages.txt");
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    Form1->Close1->click();
+    QTRY_VERIFY(!Form1->isVisible());
+    QCOMPARE(m_answerer->seen.size(), qsizetype(1));
+    QVERIFY2(m_answerer->seen.first().startsWith(QStringLiteral("error:Cannot open file")),
+             qPrintable(m_answerer->seen.first()));
+    QVERIFY(m_folder->read(QStringLiteral("tst_startup.ini")).contains("[TApplication.Form1]"));
 }
 
 void TestStartup::sequenceRunsOnce() {
@@ -468,6 +514,8 @@ void TestStartup::closeEndsTunnelsAndSaves() {
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QVERIFY(!m_folder->read("socat.txt").isEmpty());
     Form1->FloatSpinEdit1->setValue(77);
+    // The outgoing copy of a send that failed: no plaintext copy outlives the program.
+    m_folder->write("sendmessage.txt", "To: a@example.com\r\n\r\nsecret\r\n");
 
     if (byButton)
         Form1->Close1->click();
@@ -478,6 +526,8 @@ void TestStartup::closeEndsTunnelsAndSaves() {
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
     QVERIFY(m_folder->exists("socat.txt"));
     QCOMPARE(m_folder->read("socat.txt"), QByteArray());
+    QVERIFY(m_folder->exists("sendmessage.txt"));
+    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
     const QByteArray settings = m_folder->read(QStringLiteral("tst_startup.ini"));
     QVERIFY2(settings.contains("77"), settings.constData());
 }

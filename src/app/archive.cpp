@@ -13,8 +13,8 @@
 bool TForm1::SaveSentMessage(const QString& text) {
     if (!SaveMsgs1->isDownState())
         return true;
-    core::appendArchiveEntry(core::archivePath(), text, QDateTime::currentDateTime(),
-                             core::systemSeparators());
+    m_archiveEntryStart = core::appendArchiveEntry(
+        core::archivePath(), text, QDateTime::currentDateTime(), core::systemSeparators());
     return true;
 }
 

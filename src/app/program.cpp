@@ -1,3 +1,4 @@
+#include "app/shutdownsignals.h"
 #include "app/startup.h"
 #include "app/tform1.h"
 #include "app/windows.h"
@@ -64,8 +65,17 @@ int runProgram(int argc, char* argv[]) {
     // relay list ends the event loop there with exit code 0.
     TForm1::startupAtFirstActivation = true;
     createWindows();
+    closeOnShutdownSignals(Form1, [] {
+        if (Form1)
+            Form1->CloseOnSignal();
+    });
+    shutDownAtExit([] {
+        if (Form1)
+            Form1->ShutDownQuietly();
+    });
     Form1->show();
     const int code = app.exec();
+    disarmShutdownAtExit();
     destroyWindows();
     return code;
 }

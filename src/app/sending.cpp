@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "core/archive.h"
 #include "core/errors.h"
 #include "core/poolfolders.h"
 #include "core/programfolder.h"
@@ -116,6 +117,27 @@ struct ReleasedAtEnd {
     core::OutgoingCopy& copy;
 };
 
+// Takes the archive entry of a send back when the send stops before the remailer has run.
+class ArchiveEntryTakenBack {
+public:
+    explicit ArchiveEntryTakenBack(qint64 entryStart) : m_entryStart(entryStart) {}
+    ~ArchiveEntryTakenBack() {
+        if (m_entryStart < 0)
+            return;
+        try {
+            core::takeBackArchiveEntry(core::archivePath(), m_entryStart);
+        } catch (const core::Failure&) {
+            // The failure that stopped the send is the one reported.
+        }
+    }
+    void keep() { m_entryStart = -1; }
+    ArchiveEntryTakenBack(const ArchiveEntryTakenBack&) = delete;
+    ArchiveEntryTakenBack& operator=(const ArchiveEntryTakenBack&) = delete;
+
+private:
+    qint64 m_entryStart;
+};
+
 } // namespace
 
 void TForm1::SendButtonClick() {
@@ -165,8 +187,12 @@ void TForm1::SendButtonClick() {
                       core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
         return;
 
+    m_archiveEntryStart = -1;
     if (SaveMsgs1->isDownState())
         SaveSentMessage(text);
+    // Until the remailer has run, the entry goes with a failure: it archived a message that
+    // was never handed over.
+    ArchiveEntryTakenBack archived(m_archiveEntryStart);
 
     const ReleasedAtEnd releaseCopy(Memo3);
     lines = std::vector<QStringView>(); // the copy finds its own lines
@@ -196,6 +222,7 @@ void TForm1::SendButtonClick() {
         BannerShown banner(SendingPanel1);
         RunRemailer(QStringLiteral("pelm"), parameters);
     }
+    archived.keep();
 
     if (m_remailerFailed) {
         for (const QString& pool : {QStringLiteral("pool"), QStringLiteral("pooltor")})

@@ -176,9 +176,13 @@ void TForm1::endWithoutShutDown() {
 }
 
 void TForm1::Close1Click() {
-    // A missing archive means nothing was saved yet: nothing to scrub.
+    // A missing archive means nothing was saved yet: nothing to scrub. One that cannot be read
+    // is reported, and the program closes all the same: there is nothing it could scrub.
     const QString archive = core::archivePath();
-    const QString text = QFileInfo::exists(archive) ? core::readArchiveForViewer() : QString();
+    QString text;
+    runGuarded(this, [&] {
+        text = QFileInfo::exists(archive) ? core::readArchiveForViewer() : QString();
+    });
     Form4->Memo1->setPlainText(text);
     if (!text.isEmpty()) {
         const int answer = askMessageBox(
@@ -187,7 +191,7 @@ void TForm1::Close1Click() {
         if (answer == 5)
             return;
         if (answer == 1)
-            ScrubFile(archive);
+            runGuarded(this, [&] { ScrubFile(archive); }); // a failure is told; closing goes on
     }
     SaveSettings();
     close();
@@ -195,6 +199,13 @@ void TForm1::Close1Click() {
 
 void TForm1::FormCloseQuery() {
     runGuarded(this, [this] { StopTorTunnels(); });
+    // The outgoing copy of a send that failed or was stopped stays for the moment after it;
+    // no plaintext copy outlives the program.
+    runGuarded(this, [] {
+        const QString message = core::programPath(QStringLiteral("sendmessage.txt"));
+        if (QFileInfo(message).size() > 0)
+            core::scrubFile(message);
+    });
     SaveSettings(); // a settings file that cannot be written never keeps the window open
     if (!developerMarkerExists()) {
         // Not reported: a folder that cannot be written was reported by the save just now,
@@ -204,6 +215,30 @@ void TForm1::FormCloseQuery() {
         } catch (const core::Failure&) {
         }
     }
+}
+
+void TForm1::CloseOnSignal() {
+    // As the window manager closes the window, without questions: an open question is
+    // closed as by its window (a "No"), and a remailer run or a wait, which refuses the
+    // close, is stopped by it and the close tried again once it has ended.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close())
+            break;
+    }
+    if (close()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    QTimer::singleShot(50, this, [this] { CloseOnSignal(); });
+}
+
+void TForm1::ShutDownQuietly() {
+    // The process is ending (the display is gone): nothing can be shown, and whatever can be
+    // saved is.
+    const SilencedFailures quiet;
+    FormCloseQuery();
+    if (Form6 && Form6->IniPropStorage1)
+        runGuarded(nullptr, [] { Form6->IniPropStorage1->Save(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -140,6 +140,8 @@ public:
     void StampBuild();
     void Close1Click();
     void FormCloseQuery();
+    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
+    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
 
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
     void ReFormatMenu1Click();
@@ -265,6 +267,8 @@ private:
 
     // sending.cpp: the last remailer run failed (failure words, exit code, crash or stop)
     bool m_remailerFailed = false;
+    // archive.cpp: where the entry of the send under way starts in the archive; -1: none
+    qint64 m_archiveEntryStart = -1;
 
     // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
     core::TunnelSet* tunnels();

@@ -44,7 +44,13 @@ void TForm1::ReFormatMenu1Click() {
         Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
         Memo4 =
             core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kConversionFile)));
-        replaceMessageLines(Memo1, core::replyLines(messageLines(Memo1), copied, Memo4));
+        // Only the visible pair of attribution items adds a line; the hidden pair keeps ticks.
+        const core::Attribution attribution =
+            AddInArticleMenuItem2->isChecked() ? core::Attribution::InArticle
+            : AddOnDateMenuItem2->isChecked()  ? core::Attribution::OnDate
+                                               : core::Attribution::None;
+        replaceMessageLines(Memo1,
+                            core::replyLines(messageLines(Memo1), copied, Memo4, attribution));
     }
     moveCaretToEnd(Memo1);
     if (Margin1->isDownState())

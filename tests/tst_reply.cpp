@@ -65,6 +65,7 @@ private slots:
     void menuRunThroughClipboard();
     void menuRunAddsTheTickedAttribution_data();
     void menuRunAddsTheTickedAttribution();
+    void shiftEnterTemplateLinesCleanedOneByOne();
     void blankTemplateRefused_data();
     void blankTemplateRefused();
     void emptyClipboardOnlyMovesCaret();
@@ -405,6 +406,15 @@ void TestReply::menuRunAddsTheTickedAttribution() {
              qPrintable(memo->toPlainText()));
     memo->undo();
     QCOMPARE(memo->toPlainText(), QStringLiteral("To: m2n@x\nSubject: \n"));
+}
+
+// Lines broken with Shift+Enter are lines of their own for the template's clean-up.
+void TestReply::shiftEnterTemplateLinesCleanedOneByOne() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText(QStringLiteral("To: m2n@x\u2028Subject: \u2028Chain: *;\n"));
+    QGuiApplication::clipboard()->setText("Subject: S\n\nbody");
+    Form1->ReFormatMenu1->trigger();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("To: m2n@x\nChain: *;\nSubject: S\n\n> body"));
 }
 
 void TestReply::blankTemplateRefused_data() {

@@ -57,6 +57,7 @@ private slots:
 
     void mailAndNewsButtons_data();
     void mailAndNewsButtons();
+    void emptyHeaderOnShiftEnterLine();
     void templateReplacementIsOneUndoStep();
     void missingTemplateKeepsTheMessage();
     void bannerOpensListUnderItAndPickInsertsGroup();
@@ -214,6 +215,16 @@ void TestTemplates::mailAndNewsButtons() {
     // The word wrap is left alone.
     QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(!Form1->Margin1->isDownState());
+}
+
+// A line broken with Shift+Enter is a line of its own: its empty header is found, and the
+// caret goes to its end.
+void TestTemplates::emptyHeaderOnShiftEnterLine() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText(QStringLiteral("From: me\u2028To: \u2028Chain: *\nSubject: \n"));
+    Form1->GoToEmptyHeader();
+    QCOMPARE(memo->textCursor().position(), int(QStringLiteral("From: me\u2028To: ").size()));
+    QVERIFY(memo->hasFocus());
 }
 
 void TestTemplates::templateReplacementIsOneUndoStep() {

@@ -4,8 +4,10 @@
 #include "core/programfolder.h"
 #include "core/templates.h"
 #include "core/textfile.h"
+#include "core/textlines.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
+#include "widgets/typedtext.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -25,13 +27,17 @@ QString groupFile() {
 
 void TForm1::GoToEmptyHeader() {
     Memo1->setFocus(Qt::OtherFocusReason);
-    const qsizetype target = core::firstEmptyHeaderLine(messageLines(Memo1));
+    // Lines as the user sees them: a line broken with Shift+Enter is a line of its own.
+    const QString text = typedText(Memo1);
+    const std::vector<QStringView> lines = core::lineViews(text);
+    const qsizetype target = core::firstEmptyHeaderLine(core::splitLines(text));
     if (target < 0)
         return;
-    // The target line is a bare header name, so the end of its block is the end of the line
-    // that the End key would reach.
-    QTextCursor cursor(Memo1->document()->findBlockByNumber(int(target)));
-    cursor.movePosition(QTextCursor::EndOfBlock);
+    // The typed text has one character for every position of the area; the caret goes to
+    // the end of the line, where the End key would put it.
+    const QStringView line = lines[std::size_t(target)];
+    QTextCursor cursor(Memo1->document());
+    cursor.setPosition(int(line.data() - text.constData() + line.size()));
     Memo1->setTextCursor(cursor);
 }
 

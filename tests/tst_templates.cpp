@@ -180,6 +180,11 @@ void TestTemplates::shippedTemplatesAreUsable() {
     const QStringList news = core::readDataFileLines(system + "NewsHeaders.txt");
     QCOMPARE(mail.value(core::firstEmptyHeaderLine(mail)), QStringLiteral("To: "));
     QCOMPARE(news.value(core::firstEmptyHeaderLine(news)), QStringLiteral("Newsgroups: "));
+    // Each ends with one empty line, which leaves the body its place below the headers.
+    for (const char* name : {"MailHeaders.txt", "NewsHeaders.txt"}) {
+        const QString text = core::readDataFileText(system + name);
+        QVERIFY2(text.endsWith("\n\n") && !text.endsWith("\n\n\n"), name);
+    }
     const QStringList groups = core::readDataFileLines(system + "GroupHeaders.txt");
     const QStringList names = core::headerGroupNames(groups);
     QVERIFY(names.size() >= 3);
@@ -192,18 +197,33 @@ void TestTemplates::shippedTemplatesAreUsable() {
     }
 }
 
+// The file's text as it is: a last empty line stays between the headers and the place where
+// Ctrl+End puts the caret.
 void TestTemplates::mailAndNewsButtons_data() {
     QTest::addColumn<bool>("mail");
+    QTest::addColumn<QByteArray>("file"); // empty: as init() wrote it
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("line");
-    QTest::newRow("mail") << true << "From: me\nTo: \nChain: *,*;\nSubject: \n" << 1;
-    QTest::newRow("news") << false << "Newsgroups: alt.x\nSubject: \nChain: *;\nTo: m2n@x\n" << 1;
+    QTest::newRow("mail ending with an empty line")
+        << true << QByteArray() << "From: me\nTo: \nChain: *,*;\nSubject: \n\n"
+        << 1;
+    QTest::newRow("news ending with an empty line")
+        << false << QByteArray() << "Newsgroups: alt.x\nSubject: \nChain: *;\nTo: m2n@x\n\n"
+        << 1;
+    QTest::newRow("ending with a line break only")
+        << true << QByteArray("To: \r\nSubject: s\r\n") << "To: \nSubject: s\n"
+        << 0;
+    QTest::newRow("ending without a line break")
+        << false << QByteArray("Subject: s\rTo: ") << "Subject: s\nTo: " << 1;
 }
 
 void TestTemplates::mailAndNewsButtons() {
     QFETCH(bool, mail);
+    QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QFETCH(int, line);
+    if (!file.isEmpty())
+        m_folder->write(mail ? "System/MailHeaders.txt" : "System/NewsHeaders.txt", file);
     Form1->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Form1->Margin1->setDownState(false);
     QTest::mouseClick(mail ? Form1->MailBasicHerders1 : Form1->NewsBasicHerders1, Qt::LeftButton);
@@ -238,7 +258,7 @@ void TestTemplates::templateReplacementIsOneUndoStep() {
     // A group replaces the text in one step, too.
     Form1->LoadHeaderGroupNames();
     pickGroup("[Mail]");
-    QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), QStringLiteral("my long message"));
 }
@@ -281,7 +301,7 @@ void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     Form1->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Form1->Margin1->setDownState(true);
     pickGroup("[Test]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
     const Caret caret = caretOf(Form1->Memo1);
     QCOMPARE(caret.line, 1);
     QCOMPARE(caret.column, 9);
@@ -291,7 +311,7 @@ void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     // The same group picked again is inserted again.
     Form1->Memo1->setPlainText("changed");
     pickGroup("[Test]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
 }
 
 void TestTemplates::groupSelectionRules_data() {
@@ -301,12 +321,13 @@ void TestTemplates::groupSelectionRules_data() {
     QTest::addColumn<int>("caretLine");
     QTest::newRow("empty group leaves one empty line, caret not moved")
         << QByteArray("[A]\r\n\r\nTo: \r\n") << "[A]"
-        << "" << 0;
+        << "\n"
+        << 1;
     QTest::newRow("comment item only turns word wrap off")
         << QByteArray("# [A]\r\nTo: \r\n") << "# [A]" << QString() << 0;
     QTest::newRow("spaces around the item's name")
         << QByteArray(" [A] \r\nX: 1\r\nTo: \r\n\r\n[A]\r\nY: 2\r\n") << " [A] "
-        << "X: 1\nTo: \n"
+        << "X: 1\nTo: \n\n"
         << 1;
 }
 
@@ -336,7 +357,7 @@ void TestTemplates::missingGroupFileReportedAndRetried() {
     m_folder->write("System/GroupHeaders.txt", kGroups);
     pickGroup("[Mail]");
     QVERIFY(Form1->headerGroupsLoaded);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \nSubject: hello\n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     // A file removed after the list was filled: the pick reports it and keeps the message.
     QFile::remove(m_folder->file("System/GroupHeaders.txt"));
     Form1->Memo1->setPlainText("kept");

@@ -42,16 +42,15 @@ void TForm1::GoToEmptyHeader() {
 }
 
 void TForm1::MailBasicHerders1Click() {
-    const QStringList lines =
-        core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kMailTemplateFile)));
-    replaceMessageLines(Memo1, lines);
+    // As the file holds it: a last empty line stays between the headers and the body.
+    replaceMessageText(Memo1, core::readDataFileText(
+                                  core::systemPath(QString::fromUtf16(core::kMailTemplateFile))));
     GoToEmptyHeader();
 }
 
 void TForm1::NewsBasicHerders1Click() {
-    const QStringList lines =
-        core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kNewsTemplateFile)));
-    replaceMessageLines(Memo1, lines);
+    replaceMessageText(Memo1, core::readDataFileText(
+                                  core::systemPath(QString::fromUtf16(core::kNewsTemplateFile))));
     GoToEmptyHeader();
 }
 
@@ -67,7 +66,8 @@ void TForm1::HeaderGroups1Change() {
         return;
     QStringList lines = core::groupBody(Memo2, bodyStart);
     lines.append(QString());
-    replaceMessageLines(Memo1, lines);
+    // Every line ended, as in a file: the empty line stays between the headers and the body.
+    replaceMessageText(Memo1, lines.join(u'\n') + u'\n');
     Memo2.clear();
     GoToEmptyHeader();
     Memo1->setFocus(Qt::OtherFocusReason);

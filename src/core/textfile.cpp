@@ -59,6 +59,14 @@ QStringList readDataFileLines(const QString& path) {
     return splitLines(decodeText(readBytes(path, kDataFileLimit)));
 }
 
+QString readDataFileText(const QString& path) {
+    const QString text = decodeText(readBytes(path, kDataFileLimit));
+    QString lines = splitLines(text).join(u'\n');
+    if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        lines += u'\n';
+    return lines;
+}
+
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -5,6 +5,7 @@
 #include "app/windows.h"
 #include "core/templates.h"
 #include "core/textfile.h"
+#include "dialogs/editorwindow.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -58,6 +59,7 @@ private slots:
     void mailAndNewsButtons_data();
     void mailAndNewsButtons();
     void emptyHeaderOnShiftEnterLine();
+    void savedGroupFileFillsTheListAtOnce();
     void templateReplacementIsOneUndoStep();
     void missingTemplateKeepsTheMessage();
     void bannerOpensListUnderItAndPickInsertsGroup();
@@ -245,6 +247,23 @@ void TestTemplates::emptyHeaderOnShiftEnterLine() {
     Form1->GoToEmptyHeader();
     QCOMPARE(memo->textCursor().position(), int(QStringLiteral("From: me\u2028To: ").size()));
     QVERIFY(memo->hasFocus());
+}
+
+// A group file saved in the editor lists its groups at once, not after a restart.
+void TestTemplates::savedGroupFileFillsTheListAtOnce() {
+    Form1->LoadHeaderGroupNames();
+    QCOMPARE(Form1->HeaderGroups1->count(), 2);
+    Form1->MailBasicHerders1MouseDown(Form1->HeaderGroupsPanel1);
+    Form1->MenuItem1Click();
+    QTRY_VERIFY(Form3->isVisible());
+    Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
+    QTest::mouseClick(Form3->Close1, Qt::LeftButton);
+    QVERIFY(!Form3->isVisible());
+    QCOMPARE(Form1->HeaderGroups1->count(), 3);
+    QCOMPARE(Form1->HeaderGroups1->itemText(2), QStringLiteral("[New group]"));
+    pickGroup("[New group]");
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \n\n"));
+    QCOMPARE(m_answerer->seen, QStringList{});
 }
 
 void TestTemplates::templateReplacementIsOneUndoStep() {

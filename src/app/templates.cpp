@@ -81,6 +81,11 @@ void TForm1::LoadHeaderGroupNames() {
     headerGroupsLoaded = true;
 }
 
+void TForm1::EditorFileSaved(const QString& path) {
+    if (path == groupFile())
+        LoadHeaderGroupNames();
+}
+
 void TForm1::HeaderGroupsPanel1Click() {
     // Until start-up fills the list at the first activation, the first opening fills it.
     if (!headerGroupsLoaded)

@@ -93,9 +93,8 @@ void compareWrittenCopy(const QStringList& lines, int margin, bool compareFiles 
 bool linkWord(const QString& word) {
     static const QRegularExpression angle(QStringLiteral("<.*>"));
     static const QRegularExpression bare(
-        QStringLiteral("^[(\\[{<\"']*([a-z][a-z0-9+.-]*://|www\\.|mailto:|news:)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return angle.match(word).hasMatch() || bare.match(word).hasMatch();
+        QStringLiteral("^[(\\[{<\"']*([a-z][a-z0-9+.-]*://|www\\.|mailto:|news:)"));
+    return angle.match(word).hasMatch() || bare.match(core::lowerAscii(word)).hasMatch();
 }
 
 // Columns of a wrapped line without its trailing blanks, for lines of the test alphabet.
@@ -259,6 +258,9 @@ void TestWrap::wrapLine_data() {
     QTest::newRow("scheme_without_slashes_is_cut")
         << QStringLiteral("http:") + QString(25, u'a') << 20
         << QStringList{QStringLiteral("http:") + QString(15, u'a'), QString(10, u'a')};
+    QTest::newRow("only_ascii_letters_ignore_case")
+        << QStringLiteral("new\u017F:") + QString(30, u'q') << 20
+        << QStringList{QStringLiteral("new\u017F:") + QString(15, u'q'), QString(15, u'q')};
     QTest::newRow("closing_before_opening_is_cut")
         << QString(12, u'a') + QStringLiteral("><") + QString(16, u'a') << 20
         << QStringList{QString(12, u'a') + QStringLiteral("><") + QString(6, u'a'),

@@ -130,13 +130,25 @@ void segment(QStringView line, std::vector<Cluster>& clusters) {
     }
 }
 
-bool startsWithAsciiNoCase(QStringView text, QLatin1String prefix) {
-    return text.startsWith(prefix, Qt::CaseInsensitive);
+bool isAsciiLetter(char16_t c) {
+    return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+}
+
+// Only ASCII letters match in either case (Unicode folding would let "ſ" stand for "s").
+bool startsWithAsciiNoCase(QStringView text, QLatin1String lowerPrefix) {
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (qsizetype k = 0; k < lowerPrefix.size(); ++k) {
+        const char16_t c = text.at(k).unicode();
+        const char16_t lower = isAsciiLetter(c) ? char16_t(c | 0x20) : c;
+        if (lower != char16_t(lowerPrefix.at(k).unicode()))
+            return false;
+    }
+    return true;
 }
 
 // A scheme followed by "://": a letter, then letters, digits, "+", "-" or ".".
 bool startsWithSchemeAndSlashes(QStringView text) {
-    auto isAsciiLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
     if (text.isEmpty() || !isAsciiLetter(text.front().unicode()))
         return false;
     qsizetype k = 1;

@@ -118,7 +118,7 @@ void checkReply(const QStringList& templateLines, const QString& clipboard,
     const QString id = parts.messageId;
     for (const QString& header : parts.replyHeaders) {
         FUZZ_CHECK(!isMessageIdLine(header) || header.startsWith(u' ') || header.startsWith(u'\t'));
-        if (!id.isEmpty() && header == u"References: " + id)
+        if (!id.isEmpty() && header == QStringLiteral("References: ") + id)
             continue;
         bool found = false;
         for (qsizetype i = begin; i < headerEnd && !found; ++i) {

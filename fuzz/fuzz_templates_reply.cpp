@@ -1,5 +1,5 @@
-// The header template group rules and the reply re-formatting: no body line is lost and
-// none ends up among the reply headers.
+// The header template group rules and the reply re-formatting: no body line is lost, none
+// ends up among the reply headers, and the article's Message-ID is never carried as one.
 #include "core/quoting.h"
 #include "core/reply.h"
 #include "core/templates.h"
@@ -60,27 +60,38 @@ void checkGroups(const QStringList& file, const QString& name) {
         FUZZ_CHECK(emptyHeaders.contains(body.at(empty)));
 }
 
+bool isMessageIdLine(const QString& line) {
+    return core::trimmed(line).startsWith(u"message-id:", Qt::CaseInsensitive);
+}
+
 // Without conversion pairs the article's lines are as copied.
-void checkReply(const QStringList& templateLines, const QString& clipboard) {
+void checkReply(const QStringList& templateLines, const QString& clipboard,
+                core::Attribution attribution) {
     const QList<core::CopiedLine> copied = core::copiedLines(clipboard);
     const core::ArticleParts parts = core::splitArticle(copied);
-    const QStringList result = core::replyLines(templateLines, clipboard, {});
+    const QStringList result = core::replyLines(templateLines, clipboard, {}, attribution);
     const QStringList kept = core::cleanedTemplate(templateLines);
-    FUZZ_CHECK(result.size() == kept.size() + parts.replyHeaders.size() + 1 + parts.body.size());
+    const QString attributionLine = core::attributionLine(parts, attribution);
+    const qsizetype extra = attributionLine.isEmpty() ? 0 : 1;
+    FUZZ_CHECK(result.size() ==
+               kept.size() + parts.replyHeaders.size() + 1 + extra + parts.body.size());
     FUZZ_CHECK(result.mid(0, kept.size()) == kept);
     FUZZ_CHECK(result.mid(kept.size(), parts.replyHeaders.size()) == parts.replyHeaders);
     FUZZ_CHECK(result.at(kept.size() + parts.replyHeaders.size()).isEmpty());
+    if (extra)
+        FUZZ_CHECK(result.at(kept.size() + parts.replyHeaders.size() + 1) == attributionLine);
     FUZZ_CHECK(result.mid(result.size() - parts.body.size()) == core::quoteLines(parts.body));
 
-    // Where the body begins: after the blank line that ends the header block, after the last
-    // header line when no blank line ends it, or at the top when there is no header line.
+    // Where the body begins: at the top when the first line that is not blank holds no
+    // header name; otherwise after the blank line that ends the header block, or, when none
+    // does, at the first line that is neither a header line nor a continuation.
     const QStringList& articleNames = core::articleHeaderNames();
     qsizetype begin = 0;
-    while (begin < copied.size() && !holdsAny(copied.at(begin).text, articleNames))
+    while (begin < copied.size() && core::trimmed(copied.at(begin).text).isEmpty())
         ++begin;
     qsizetype bodyStart = 0;
     qsizetype headerEnd = 0;
-    if (begin < copied.size()) {
+    if (begin < copied.size() && holdsAny(copied.at(begin).text, articleNames)) {
         qsizetype end = begin + 1;
         while (end < copied.size() && !core::trimmed(copied.at(end).text).isEmpty())
             ++end;
@@ -88,27 +99,36 @@ void checkReply(const QStringList& templateLines, const QString& clipboard) {
             bodyStart = end + 1;
             headerEnd = end;
         } else {
-            qsizetype last = copied.size() - 1;
-            while (!holdsAny(copied.at(last).text, articleNames))
-                --last;
-            bodyStart = last + 1;
-            headerEnd = copied.size();
+            end = begin + 1;
+            while (end < copied.size() &&
+                   (holdsAny(copied.at(end).text, articleNames) ||
+                    copied.at(end).text.startsWith(u' ') || copied.at(end).text.startsWith(u'\t')))
+                ++end;
+            bodyStart = headerEnd = end;
         }
+    } else {
+        begin = copied.size();
     }
     // No lost body line: every line from there on is in the body, in order.
     FUZZ_CHECK(parts.body.size() == copied.size() - bodyStart);
     for (qsizetype i = bodyStart; i < copied.size(); ++i)
         FUZZ_CHECK(parts.body.at(i - bodyStart) == copied.at(i).text);
-    // No body line among the reply headers: each is a line of the header block.
+    // No body line among the reply headers: each is a line of the header block, or the
+    // References line that carries the article's Message-ID; and no Message-ID line.
+    const QString id = parts.messageId;
     for (const QString& header : parts.replyHeaders) {
+        FUZZ_CHECK(!isMessageIdLine(header) || header.startsWith(u' ') || header.startsWith(u'\t'));
+        if (!id.isEmpty() && header == QStringLiteral("References: ") + id)
+            continue;
         bool found = false;
         for (qsizetype i = begin; i < headerEnd && !found; ++i) {
             const QString& text = copied.at(i).text;
-            found = header == text || header == u' ' + text;
+            for (const QString& line : {text, u' ' + text}) {
+                const QString withId = line.left(core::trimmedBounds(line).end) + u' ' + id;
+                found = found || header == line || (!id.isEmpty() && header == withId);
+            }
         }
         FUZZ_CHECK(found);
-        if (begin == copied.size())
-            FUZZ_CHECK(false);
     }
 }
 
@@ -123,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString clipboard = QString::fromUtf8(rest.data(), qsizetype(rest.size()));
 
     checkGroups(groupFile, name);
-    checkReply(groupFile, clipboard);
+    checkReply(groupFile, clipboard, core::Attribution(size % 3));
     // With conversion pairs the lines change, but the run must hold together.
     const QStringList converted = core::replyLines(groupFile, clipboard, conversion);
     FUZZ_CHECK(converted.size() >= core::cleanedTemplate(groupFile).size() + 1);

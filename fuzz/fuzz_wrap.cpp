@@ -1,6 +1,6 @@
 // Margin wrapping and the join of split tokens: the wrap only inserts breaks, never inside
-// a surrogate pair, and keeps every line within the margin unless it is one character; the
-// join equals the plain rescan-from-the-top rule.
+// a surrogate pair or a link, and keeps every line within the margin unless it is one
+// character or one link; the join equals the plain rescan-from-the-top rule.
 #include "core/textlines.h"
 #include "core/wrap.h"
 #include "fuzzsupport.h"
@@ -62,6 +62,45 @@ PieceWidth pieceWidth(const QString& line, const std::vector<qsizetype>& bounds,
     return width;
 }
 
+// Whether a word holds a link, written apart from the wrap's own test.
+bool linkWord(const QString& word) {
+    const qsizetype open = word.indexOf(u'<');
+    if (open >= 0 && word.lastIndexOf(u'>') > open)
+        return true;
+    QString rest = word;
+    while (!rest.isEmpty() && QStringLiteral("([{<\"'").contains(rest.front()))
+        rest.remove(0, 1);
+    rest = core::lowerAscii(rest);
+    for (const char* prefix : {"www.", "mailto:", "news:"})
+        if (rest.startsWith(QLatin1String(prefix)))
+            return true;
+    const qsizetype slashes = rest.indexOf(QLatin1String("://"));
+    if (slashes < 1 || !(rest.at(0) >= u'a' && rest.at(0) <= u'z'))
+        return false;
+    for (qsizetype k = 1; k < slashes; ++k) {
+        const QChar c = rest.at(k);
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
+              c == u'.'))
+            return false;
+    }
+    return true;
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t';
+}
+
+// The word (run without blanks) around an offset of the line.
+QString wordAround(const QString& line, qsizetype offset) {
+    qsizetype from = offset;
+    while (from > 0 && !isBlank(line.at(from - 1)))
+        --from;
+    qsizetype to = offset;
+    while (to < line.size() && !isBlank(line.at(to)))
+        ++to;
+    return line.mid(from, to - from);
+}
+
 bool opensToken(const QString& line) {
     const QString t = core::trimmed(line);
     return t.startsWith(u'<') && !t.endsWith(u'>');
@@ -100,8 +139,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        !piece.back().isHighSurrogate() ||
                        !pieces.at(k + 1).front().isLowSurrogate());
             const PieceWidth width = pieceWidth(line, bounds, from, from + piece.size());
-            FUZZ_CHECK(width.columns <= margin || width.characters == 1);
+            QString bare = piece;
+            while (!bare.isEmpty() && isBlank(bare.back()))
+                bare.chop(1);
+            const bool oneLink = !bare.contains(u' ') && !bare.contains(u'\t') && linkWord(bare);
+            FUZZ_CHECK(width.columns <= margin || width.characters == 1 || oneLink);
             from += piece.size();
+            // No link is cut: a break inside a word leaves words without links.
+            if (k + 1 < pieces.size() && !isBlank(line.at(from - 1)))
+                FUZZ_CHECK(!linkWord(wordAround(line, from)));
         }
     }
 

@@ -158,12 +158,14 @@ void TestHandlers::displayLinesFollowEdits() {
     // Word wrap off: every block is one line; on again: wrapped lines count again.
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     QCOMPARE(GetMemoLineCol(memo).line, 399);
-    QCOMPARE(memoTextLineOfDisplayLine(memo, 399), 399);
-    QCOMPARE(memoTextLineOfDisplayLine(memo, 400), -1);
+    QCOMPARE(memoLineStartOfDisplayLine(memo, 399),
+             memo->document()->findBlockByNumber(399).position());
+    QCOMPARE(memoLineStartOfDisplayLine(memo, 400), -1);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QCOMPARE(GetMemoLineCol(memo).line, edited);
-    QCOMPARE(memoTextLineOfDisplayLine(memo, wrapped), 1);
-    QCOMPARE(memoTextLineOfDisplayLine(memo, wrapped - 1), 0);
+    QCOMPARE(memoLineStartOfDisplayLine(memo, wrapped),
+             memo->document()->findBlockByNumber(1).position());
+    QCOMPARE(memoLineStartOfDisplayLine(memo, wrapped - 1), 0);
 }
 
 void TestHandlers::keyReleaseAndFocus() {
@@ -228,23 +230,36 @@ void TestHandlers::wordWrapButton() {
 }
 
 void TestHandlers::quote_data() {
+    QTest::addColumn<QString>("text"); // U+2028 is a line broken with Shift+Enter
     QTest::addColumn<int>("caretLine");
     QTest::addColumn<QString>("quoted");
     const QString text = QStringLiteral("a\n\n> b\nc");
-    QTest::newRow("from the start (as after program start)") << 0 << "> a\n>\n>> b\n> c";
-    QTest::newRow("lines above untouched") << 2 << "a\n\n>> b\n> c";
-    QTest::newRow("last line only") << 3 << "a\n\n> b\n> c";
-    QTest::newRow("beyond the last line: nothing") << 4 << text;
-    QTest::newRow("no line") << -1 << text;
+    QTest::newRow("from the start (as after program start)") << text << 0 << "> a\n>\n>> b\n> c";
+    QTest::newRow("lines above untouched") << text << 2 << "a\n\n>> b\n> c";
+    QTest::newRow("last line only") << text << 3 << "a\n\n> b\n> c";
+    QTest::newRow("beyond the last line: nothing") << text << 4 << text;
+    QTest::newRow("no line") << text << -1 << text;
+    const QString shifted = QStringLiteral("first\u2028second\nthird");
+    QTest::newRow("shift-enter line quoted on its own")
+        << shifted << 0 << "> first\n> second\n> third";
+    QTest::newRow("from a shift-enter line: the line above it untouched")
+        << shifted << 1 << "first\u2028> second\n> third";
+    QTest::newRow("empty line after a final line break not quoted")
+        << QStringLiteral("a\nb\n") << 0 << "> a\n> b\n";
+    QTest::newRow("caret on that empty line: nothing") << QStringLiteral("a\nb\n") << 2 << "a\nb\n";
+    QTest::newRow("shift-enter at the end: its empty line not quoted")
+        << QStringLiteral("a\u2028") << 0 << "> a\n";
 }
 
 void TestHandlers::quote() {
+    QFETCH(QString, text);
     QFETCH(int, caretLine);
     QFETCH(QString, quoted);
-    Form1->Memo1->setPlainText("a\n\n> b\nc");
+    Form1->Memo1->setPlainText(text);
     Form1->CaretLine = caretLine;
     QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
-    QCOMPARE(Form1->Memo1->toPlainText(), quoted);
+    QCOMPARE(Form1->Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             quoted);
     QCOMPARE(Form1->CaretLine, -1);
 }
 

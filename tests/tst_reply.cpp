@@ -58,9 +58,14 @@ private slots:
     void headerBlockAndBody();
     void templateCleaning_data();
     void templateCleaning();
+    void attribution_data();
+    void attribution();
     void wholeRun();
 
     void menuRunThroughClipboard();
+    void menuRunAddsTheTickedAttribution_data();
+    void menuRunAddsTheTickedAttribution();
+    void shiftEnterTemplateLinesCleanedOneByOne();
     void blankTemplateRefused_data();
     void blankTemplateRefused();
     void emptyClipboardOnlyMovesCaret();
@@ -189,9 +194,22 @@ void TestReply::headerBlockAndBody_data() {
     QTest::addColumn<QStringList>("replyHeaders");
     QTest::addColumn<QStringList>("body");
     QTest::newRow("reply headers in reverse order, body after the empty line")
+        << "Newsgroups: a.b\nSubject: S\nReferences: <r>\n\nBody\n"
+        << QStringList{"References: <r>", "Subject: S", "Newsgroups: a.b"} << QStringList{"Body"};
+    // The article's own identifier threads the reply instead of being reused by it.
+    QTest::newRow("message id appended to the references")
         << "Newsgroups: a.b\nSubject: S\nMessage-ID: <m>\nReferences: <r>\n\nBody\n"
-        << QStringList{"References: <r>", "Message-ID: <m>", "Subject: S", "Newsgroups: a.b"}
+        << QStringList{"References: <r> <m>", "Subject: S", "Newsgroups: a.b"}
         << QStringList{"Body"};
+    QTest::newRow("message id becomes the references where there are none")
+        << "Subject: S\nMessage-Id: <m>\nNewsgroups: g\n\nBody\n"
+        << QStringList{"Newsgroups: g", "References: <m>", "Subject: S"} << QStringList{"Body"};
+    QTest::newRow("message id appended to the last line of folded references")
+        << "References: <a>\n <b>  \nMESSAGE-ID: <m>\n\nBody\n"
+        << QStringList{"References: <a>", " <b> <m>"} << QStringList{"Body"};
+    QTest::newRow("a resent identifier is not the article's")
+        << "Resent-Message-ID: <x>\nSubject: S\n\nBody\n"
+        << QStringList{"Subject: S", "Resent-Message-ID: <x>"} << QStringList{"Body"};
     QTest::newRow("a body line cannot re-route the reply")
         << "Newsgroups: a.b\nSubject: S\n\nHi\nNewsgroups: evil.group\nSubject: spam\nBye\n"
         << QStringList{"Subject: S", "Newsgroups: a.b"}
@@ -202,15 +220,28 @@ void TestReply::headerBlockAndBody_data() {
     QTest::newRow("no header line: quoted whole")
         << "just text\n\nmore: text\n"
         << QStringList{} << QStringList{"just text", "", "more: text"};
-    QTest::newRow("headers without an empty line after them: bottom-up rule")
+    // The header block starts at the top: header-looking lines in plain text never make
+    // the lines above them vanish.
+    QTest::newRow("text above header lines: quoted whole")
         << "intro\nSubject: S\nFrom: a\nafter\nNewsgroups: g\ntail\n"
-        << QStringList{"Newsgroups: g", "Subject: S"} << QStringList{"tail"};
+        << QStringList{}
+        << QStringList{"intro", "Subject: S", "From: a", "after", "Newsgroups: g", "tail"};
+    QTest::newRow("a header-looking sentence in plain text")
+        << "I disagree.\nFrom: John's view it is fine.\n\nBye\n"
+        << QStringList{} << QStringList{"I disagree.", "From: John's view it is fine.", "", "Bye"};
+    QTest::newRow("headers without an empty line: the block ends at the first text line")
+        << "Subject: S\nReferences: <a>\n <b>\nafter\nNewsgroups: g\ntail\n"
+        << QStringList{"References: <a>", " <b>", "Subject: S"}
+        << QStringList{"after", "Newsgroups: g", "tail"};
+    QTest::newRow("empty lines above the header block")
+        << "\n \nSubject: S\n\nbody\n"
+        << QStringList{"Subject: S"} << QStringList{"body"};
     QTest::newRow("article ending with its last header: empty body")
         << "Subject: S\nFrom: a\n"
         << QStringList{"Subject: S"} << QStringList{};
-    QTest::newRow("lines above the header block are dropped")
+    QTest::newRow("a line above the headers: quoted whole")
         << "Ann wrote:\nSubject: S\n\nbody\n"
-        << QStringList{"Subject: S"} << QStringList{"body"};
+        << QStringList{} << QStringList{"Ann wrote:", "Subject: S", "", "body"};
     QTest::newRow("a blank-only line ends the header block")
         << "Subject: S\n \t\nbody\n"
         << QStringList{"Subject: S"} << QStringList{"body"};
@@ -253,6 +284,47 @@ void TestReply::templateCleaning() {
     QCOMPARE(core::cleanedTemplate(lines), cleaned);
 }
 
+void TestReply::attribution_data() {
+    QTest::addColumn<QString>("article");
+    QTest::addColumn<int>("attribution");
+    QTest::addColumn<QString>("line"); // empty: no line
+    const int inArticle = int(core::Attribution::InArticle);
+    const int onDate = int(core::Attribution::OnDate);
+    QTest::newRow("in article") << kArticle << inArticle
+                                << "In article <1@example.org>, Ann <ann@example.org> wrote:";
+    QTest::newRow("on date") << kArticle << onDate
+                             << "On Mon, 1 Jan 2024 10:00:00 +0000, Ann <ann@example.org> wrote:";
+    QTest::newRow("none") << kArticle << int(core::Attribution::None) << "";
+    QTest::newRow("values trimmed, folded value joined")
+        << "From:   Ann\n  <a@x>  \nMessage-ID:  <m>  \n\nb" << inArticle
+        << "In article <m>, Ann <a@x> wrote:";
+    QTest::newRow("in article without a message id")
+        << "From: Ann\nDate: d\n\nb" << inArticle << "";
+    QTest::newRow("on date without a date") << "From: Ann\nMessage-ID: <m>\n\nb" << onDate << "";
+    QTest::newRow("without a from") << "Date: d\nMessage-ID: <m>\n\nb" << onDate << "";
+    QTest::newRow("other headers ending in From or Date are not them")
+        << "Resent-From: r\nNNTP-Posting-Date: p\nFrom: Ann\nDate: d\n\nb" << onDate
+        << "On d, Ann wrote:";
+    QTest::newRow("no header block") << "Hello\nFrom: Ann\nDate: d\n\nb" << onDate << "";
+}
+
+// The attribution line stands between the empty line and the quoted body.
+void TestReply::attribution() {
+    QFETCH(QString, article);
+    QFETCH(int, attribution);
+    QFETCH(QString, line);
+    const QStringList reply =
+        core::replyLines({"To: x"}, article, {}, core::Attribution(attribution));
+    const core::ArticleParts parts = core::splitArticle(core::copiedLines(article));
+    QStringList expected{"To: x"};
+    expected += parts.replyHeaders;
+    expected.append(QString());
+    if (!line.isEmpty())
+        expected.append(line);
+    expected += core::quoteLines(parts.body);
+    QCOMPARE(reply, expected);
+}
+
 void TestReply::wholeRun() {
     const QStringList templ = {"From: me",  "Newsgroups: ", "Chain: *,*;",
                                "Subject: ", "To: m2n@x",    ""};
@@ -287,8 +359,7 @@ void TestReply::menuRunThroughClipboard() {
     QCOMPARE(memo->toPlainText(), QStringLiteral("From: me\n"
                                                  "Chain: *;\n"
                                                  "To: m2n@x\n"
-                                                 "References: <0@example.org>\n"
-                                                 "Message-ID: <1@example.org>\n"
+                                                 "References: <0@example.org> <1@example.org>\n"
                                                  "Subject: Hello\n"
                                                  "Newsgroups: alt.test,alt.misc\n"
                                                  "\n"
@@ -305,6 +376,45 @@ void TestReply::menuRunThroughClipboard() {
     memo->undo();
     QCOMPARE(memo->toPlainText(),
              QStringLiteral("From: me\nNewsgroups: \nSubject: \nChain: *;\nTo: m2n@x\n"));
+}
+
+void TestReply::menuRunAddsTheTickedAttribution_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("line"); // empty: no line
+    QTest::newRow("in article") << "AddInArticleMenuItem2"
+                                << "In article <1@example.org>, Ann <ann@example.org> wrote:";
+    QTest::newRow("on date") << "AddOnDateMenuItem2"
+                             << "On Mon, 1 Jan 2024 10:00:00 +0000, Ann <ann@example.org> wrote:";
+    QTest::newRow("hidden pair only keeps its tick") << "AddInArticleMenuItem1"
+                                                     << "";
+}
+
+void TestReply::menuRunAddsTheTickedAttribution() {
+    QFETCH(QString, item);
+    QFETCH(QString, line);
+    QAction* action = Form1->findChild<QAction*>(item);
+    QVERIFY(action);
+    action->trigger();
+    QVERIFY(action->isChecked());
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText("To: m2n@x\nSubject: \n");
+    QGuiApplication::clipboard()->setText(kArticle);
+    Form1->ReFormatMenu1->trigger();
+    const QString quoted = "> First line.\n>> older quote\n>\n> Last line.";
+    QVERIFY2(memo->toPlainText().endsWith("Newsgroups: alt.test,alt.misc\n\n" +
+                                          (line.isEmpty() ? "" : line + "\n") + quoted),
+             qPrintable(memo->toPlainText()));
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("To: m2n@x\nSubject: \n"));
+}
+
+// Lines broken with Shift+Enter are lines of their own for the template's clean-up.
+void TestReply::shiftEnterTemplateLinesCleanedOneByOne() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText(QStringLiteral("To: m2n@x\u2028Subject: \u2028Chain: *;\n"));
+    QGuiApplication::clipboard()->setText("Subject: S\n\nbody");
+    Form1->ReFormatMenu1->trigger();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("To: m2n@x\nChain: *;\nSubject: S\n\n> body"));
 }
 
 void TestReply::blankTemplateRefused_data() {

@@ -37,6 +37,10 @@ private slots:
     void failedChecksWriteNothing();
     void flaggedWordsAsk_data();
     void flaggedWordsAsk();
+    void textUnderHeadersAsks_data();
+    void textUnderHeadersAsks();
+    void utf8HeadersOffered_data();
+    void utf8HeadersOffered();
     void bodyChainLineNeverRoutes();
     void poolFoldersEmptiedBeforeTheRun();
     void badWarningsFile_data();
@@ -72,6 +76,7 @@ namespace {
 const QString kMessage = QString::fromUtf8("To: a@example.com\n"
                                            "Chain: *,*,*;copies=1;\n"
                                            "Subject: Grüße\n"
+                                           "content-type: text/plain; charset=utf-8\n"
                                            "\n"
                                            "Body line one\n"
                                            "last line");
@@ -115,7 +120,8 @@ void TestSend::sendsExactArgumentsAndFile() {
     // CR LF after every line, UTF-8 without byte-order mark, the header's chain line dropped.
     QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
              QByteArray("To: a@example.com\r\nSubject: Gr\xC3\xBC\xC3\x9F"
-                        "e\r\n\r\nBody line one\r\nlast line\r\n"));
+                        "e\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nBody line "
+                        "one\r\nlast line\r\n"));
 
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
     QVERIFY(m_folder->exists("sendmessage.txt"));
@@ -264,6 +270,105 @@ void TestSend::flaggedWordsAsk() {
     QCOMPARE(m_answerer->seen, QStringList{"box:[ Alice body] in body! Send message?"});
     QCOMPARE(m_folder->exists("fake-record/runs.txt"), sent);
     QCOMPARE(m_folder->exists("sendmessage.txt"), sent);
+}
+
+void TestSend::textUnderHeadersAsks_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("answer"); // 0: no question
+    QTest::addColumn<bool>("sent");
+    const QString headers = "To: a\nChain: *\nSubject: s\n";
+    QTest::newRow("yes sends") << headers + "Hello there\n\nbody" << 1 << true;
+    QTest::newRow("no stops") << headers + "Hello there\n\nbody" << 2 << false;
+    QTest::newRow("x stops") << headers + "::\nAnon-To: b\n\nbody" << 5 << false;
+    QTest::newRow("empty line between: no question") << headers + "\nHello" << 0 << true;
+    QTest::newRow("blank-only line between: no question") << headers + " \t\nHello" << 0 << true;
+    QTest::newRow("header lines and continuations: no question")
+        << "To: a\nChain: *\nX-Long: one\n\ttwo\n  three\nSubject: s\nX-Empty:\n\nbody" << 0
+        << true;
+    QTest::newRow("no empty line and no text: no question") << headers << 0 << true;
+    QTest::newRow("header name with a blank is text")
+        << headers + "My note: read on\n\nbody" << 2 << false;
+    QTest::newRow("colon without a blank after it is text")
+        << headers + "http://example.org\n\nbody" << 2 << false;
+}
+
+// A line of text right under the headers would be read as one more header. Remailer
+// pseudo-headers written there on purpose can still go out.
+void TestSend::textUnderHeadersAsks() {
+    QFETCH(QString, message);
+    QFETCH(int, answer);
+    QFETCH(bool, sent);
+    Form1->Memo1->setPlainText(message);
+    if (answer)
+        m_answerer->queue(answer);
+    send();
+    QCOMPARE(m_answerer->seen,
+             answer ? QStringList{"box:The text starts right under the headers, without an empty "
+                                  "line.  Send anyway?"}
+                    : QStringList{});
+    QCOMPARE(m_folder->exists("fake-record/runs.txt"), sent);
+    if (!sent)
+        QCOMPARE(Form1->Memo1->toPlainText(), message);
+}
+
+void TestSend::utf8HeadersOffered_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("answer");   // 0: no question
+    QTest::addColumn<QString>("sent"); // the message area as sent; null: nothing sent
+    const QString mime = "Mime-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+                         "Content-Transfer-Encoding: 8bit\n";
+    const QString headers = "To: a\nChain: *\nSubject: s\n";
+    const QString body = QString::fromUtf8("\nGrüße\n");
+    QTest::newRow("yes adds the headers at the end of the header block")
+        << headers + body << 1 << headers + mime + body;
+    QTest::newRow("no sends as it is") << headers + body << 2 << headers + body;
+    QTest::newRow("x stops") << headers + body << 5 << QString();
+    QTest::newRow("a folded last header keeps its continuation")
+        << headers + "X-Note: a\n b\n" + body << 1 << headers + "X-Note: a\n b\n" + mime + body;
+    const QString bare = QString::fromUtf8("To: a\nChain: *\nSubject: Grüße");
+    QTest::newRow("headers only, no final line break")
+        << bare << 1 << bare + '\n' + mime.chopped(1);
+    QTest::newRow("ASCII only: no question") << headers + "\nHello\n" << 0 << headers + "\nHello\n";
+    const QString typed = headers + "CONTENT-TYPE: text/plain; charset=utf-8\n" + body;
+    QTest::newRow("a Content-Type header in any letter case: no question") << typed << 0 << typed;
+    QTest::newRow("a Content-Type line in the body does not count")
+        << headers + body + "Content-Type: x\n"
+        << 2 << headers + body + "Content-Type: x\n";
+}
+
+// After the flagged words: a message with characters outside ASCII and no Content-Type
+// header is offered the UTF-8 headers, added to the message area in one undoable step.
+void TestSend::utf8HeadersOffered() {
+    QFETCH(QString, message);
+    QFETCH(int, answer);
+    QFETCH(QString, sent);
+    m_folder->write("System/Warnings.txt", "Subject\r\n");
+    Form1->Memo1->setPlainText(message);
+    m_answerer->queue(1); // the flagged word: send anyway
+    if (answer)
+        m_answerer->queue(answer);
+    send();
+    QStringList questions{"box:[ Subject] in body! Send message?"};
+    if (answer)
+        questions.append("box:The message has characters outside ASCII but no Content-Type "
+                         "header.  Add the UTF-8 headers?");
+    QCOMPARE(m_answerer->seen, questions);
+    if (sent.isNull()) {
+        QVERIFY(!m_folder->exists("fake-record/runs.txt"));
+        QCOMPARE(Form1->Memo1->toPlainText(), message);
+        return;
+    }
+    QString file = QString(sent).remove("Chain: *\n").replace("\n", "\r\n");
+    if (!file.endsWith("\r\n"))
+        file += "\r\n";
+    QCOMPARE(recorded("sendmessage.txt"), file);
+    // Undo brings back the message as sent, then as typed.
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), sent);
+    if (answer == 1) {
+        Form1->Memo1->undo();
+        QCOMPARE(Form1->Memo1->toPlainText(), message);
+    }
 }
 
 // A "Chain:" line after the first empty line (for instance in a quoted article) stays in the
@@ -491,8 +596,10 @@ void TestSend::nonBreakingSpacesGoOutAsTyped() {
     Form1->SaveMsgs1->setDownState(true);
     Form1->Memo1->setPlainText(
         QStringLiteral("To: a\nChain: *\nSubject: s\n\nprice 10\u00A0EUR\u2028next line"));
+    m_answerer->queue(2); // no UTF-8 headers for the non-breaking space
     send();
-    QVERIFY(m_answerer->seen.isEmpty());
+    QCOMPARE(m_answerer->seen, QStringList{"box:The message has characters outside ASCII but no "
+                                           "Content-Type header.  Add the UTF-8 headers?"});
     const QByteArray body = "price 10\xC2\xA0"
                             "EUR\r\nnext line";
     QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),

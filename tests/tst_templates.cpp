@@ -5,6 +5,7 @@
 #include "app/windows.h"
 #include "core/templates.h"
 #include "core/textfile.h"
+#include "dialogs/editorwindow.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -57,6 +58,8 @@ private slots:
 
     void mailAndNewsButtons_data();
     void mailAndNewsButtons();
+    void emptyHeaderOnShiftEnterLine();
+    void savedGroupFileFillsTheListAtOnce();
     void templateReplacementIsOneUndoStep();
     void missingTemplateKeepsTheMessage();
     void bannerOpensListUnderItAndPickInsertsGroup();
@@ -179,6 +182,11 @@ void TestTemplates::shippedTemplatesAreUsable() {
     const QStringList news = core::readDataFileLines(system + "NewsHeaders.txt");
     QCOMPARE(mail.value(core::firstEmptyHeaderLine(mail)), QStringLiteral("To: "));
     QCOMPARE(news.value(core::firstEmptyHeaderLine(news)), QStringLiteral("Newsgroups: "));
+    // Each ends with one empty line, which leaves the body its place below the headers.
+    for (const char* name : {"MailHeaders.txt", "NewsHeaders.txt"}) {
+        const QString text = core::readDataFileText(system + name);
+        QVERIFY2(text.endsWith("\n\n") && !text.endsWith("\n\n\n"), name);
+    }
     const QStringList groups = core::readDataFileLines(system + "GroupHeaders.txt");
     const QStringList names = core::headerGroupNames(groups);
     QVERIFY(names.size() >= 3);
@@ -191,18 +199,33 @@ void TestTemplates::shippedTemplatesAreUsable() {
     }
 }
 
+// The file's text as it is: a last empty line stays between the headers and the place where
+// Ctrl+End puts the caret.
 void TestTemplates::mailAndNewsButtons_data() {
     QTest::addColumn<bool>("mail");
+    QTest::addColumn<QByteArray>("file"); // empty: as init() wrote it
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("line");
-    QTest::newRow("mail") << true << "From: me\nTo: \nChain: *,*;\nSubject: \n" << 1;
-    QTest::newRow("news") << false << "Newsgroups: alt.x\nSubject: \nChain: *;\nTo: m2n@x\n" << 1;
+    QTest::newRow("mail ending with an empty line")
+        << true << QByteArray() << "From: me\nTo: \nChain: *,*;\nSubject: \n\n"
+        << 1;
+    QTest::newRow("news ending with an empty line")
+        << false << QByteArray() << "Newsgroups: alt.x\nSubject: \nChain: *;\nTo: m2n@x\n\n"
+        << 1;
+    QTest::newRow("ending with a line break only")
+        << true << QByteArray("To: \r\nSubject: s\r\n") << "To: \nSubject: s\n"
+        << 0;
+    QTest::newRow("ending without a line break")
+        << false << QByteArray("Subject: s\rTo: ") << "Subject: s\nTo: " << 1;
 }
 
 void TestTemplates::mailAndNewsButtons() {
     QFETCH(bool, mail);
+    QFETCH(QByteArray, file);
     QFETCH(QString, text);
     QFETCH(int, line);
+    if (!file.isEmpty())
+        m_folder->write(mail ? "System/MailHeaders.txt" : "System/NewsHeaders.txt", file);
     Form1->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Form1->Margin1->setDownState(false);
     QTest::mouseClick(mail ? Form1->MailBasicHerders1 : Form1->NewsBasicHerders1, Qt::LeftButton);
@@ -216,6 +239,33 @@ void TestTemplates::mailAndNewsButtons() {
     QVERIFY(!Form1->Margin1->isDownState());
 }
 
+// A line broken with Shift+Enter is a line of its own: its empty header is found, and the
+// caret goes to its end.
+void TestTemplates::emptyHeaderOnShiftEnterLine() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText(QStringLiteral("From: me\u2028To: \u2028Chain: *\nSubject: \n"));
+    Form1->GoToEmptyHeader();
+    QCOMPARE(memo->textCursor().position(), int(QStringLiteral("From: me\u2028To: ").size()));
+    QVERIFY(memo->hasFocus());
+}
+
+// A group file saved in the editor lists its groups at once, not after a restart.
+void TestTemplates::savedGroupFileFillsTheListAtOnce() {
+    Form1->LoadHeaderGroupNames();
+    QCOMPARE(Form1->HeaderGroups1->count(), 2);
+    Form1->MailBasicHerders1MouseDown(Form1->HeaderGroupsPanel1);
+    Form1->MenuItem1Click();
+    QTRY_VERIFY(Form3->isVisible());
+    Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
+    QTest::mouseClick(Form3->Close1, Qt::LeftButton);
+    QVERIFY(!Form3->isVisible());
+    QCOMPARE(Form1->HeaderGroups1->count(), 3);
+    QCOMPARE(Form1->HeaderGroups1->itemText(2), QStringLiteral("[New group]"));
+    pickGroup("[New group]");
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \n\n"));
+    QCOMPARE(m_answerer->seen, QStringList{});
+}
+
 void TestTemplates::templateReplacementIsOneUndoStep() {
     QPlainTextEdit* memo = Form1->Memo1;
     memo->setFocus();
@@ -227,7 +277,7 @@ void TestTemplates::templateReplacementIsOneUndoStep() {
     // A group replaces the text in one step, too.
     Form1->LoadHeaderGroupNames();
     pickGroup("[Mail]");
-    QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), QStringLiteral("my long message"));
 }
@@ -270,7 +320,7 @@ void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     Form1->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Form1->Margin1->setDownState(true);
     pickGroup("[Test]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
     const Caret caret = caretOf(Form1->Memo1);
     QCOMPARE(caret.line, 1);
     QCOMPARE(caret.column, 9);
@@ -280,7 +330,7 @@ void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     // The same group picked again is inserted again.
     Form1->Memo1->setPlainText("changed");
     pickGroup("[Test]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
 }
 
 void TestTemplates::groupSelectionRules_data() {
@@ -290,12 +340,13 @@ void TestTemplates::groupSelectionRules_data() {
     QTest::addColumn<int>("caretLine");
     QTest::newRow("empty group leaves one empty line, caret not moved")
         << QByteArray("[A]\r\n\r\nTo: \r\n") << "[A]"
-        << "" << 0;
+        << "\n"
+        << 1;
     QTest::newRow("comment item only turns word wrap off")
         << QByteArray("# [A]\r\nTo: \r\n") << "# [A]" << QString() << 0;
     QTest::newRow("spaces around the item's name")
         << QByteArray(" [A] \r\nX: 1\r\nTo: \r\n\r\n[A]\r\nY: 2\r\n") << " [A] "
-        << "X: 1\nTo: \n"
+        << "X: 1\nTo: \n\n"
         << 1;
 }
 
@@ -325,7 +376,7 @@ void TestTemplates::missingGroupFileReportedAndRetried() {
     m_folder->write("System/GroupHeaders.txt", kGroups);
     pickGroup("[Mail]");
     QVERIFY(Form1->headerGroupsLoaded);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \nSubject: hello\n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     // A file removed after the list was filled: the pick reports it and keeps the message.
     QFile::remove(m_folder->file("System/GroupHeaders.txt"));
     Form1->Memo1->setPlainText("kept");

@@ -89,6 +89,14 @@ void compareWrittenCopy(const QStringList& lines, int margin, bool compareFiles 
     QCOMPARE(core::readWholeFile(streamed), core::readWholeFile(listed));
 }
 
+// Whether a word (no blanks) holds a link, written apart from the wrap's own test.
+bool linkWord(const QString& word) {
+    static const QRegularExpression angle(QStringLiteral("<.*>"));
+    static const QRegularExpression bare(
+        QStringLiteral("^[(\\[{<\"']*([a-z][a-z0-9+.-]*://|www\\.|mailto:|news:)"));
+    return angle.match(word).hasMatch() || bare.match(core::lowerAscii(word)).hasMatch();
+}
+
 // Columns of a wrapped line without its trailing blanks, for lines of the test alphabet.
 int visibleColumns(const QString& line) {
     int col = 0;
@@ -203,6 +211,60 @@ void TestWrap::wrapLine_data() {
     QTest::newRow("quoted_line_continues_without_quote_sign")
         << QStringLiteral("> aaa bbb ccc") << 8
         << QStringList{QStringLiteral("> aaa "), QStringLiteral("bbb ccc")};
+
+    // Links are never cut: a link wider than the margin stands whole on a line of its own.
+    const QString link = QStringLiteral("https://example.org/") + QString(30, u'p');
+    const QString angled = u'<' + link + u'>';
+    QTest::newRow("link_alone_overflows") << link << 20 << QStringList{link};
+    QTest::newRow("link_after_text_moves_whole")
+        << QStringLiteral("see ") + link << 20 << QStringList{QStringLiteral("see "), link};
+    QTest::newRow("text_after_link_goes_below")
+        << link + QStringLiteral(" ok.") << 20 << QStringList{link + u' ', QStringLiteral("ok.")};
+    QTest::newRow("link_between_words")
+        << QStringLiteral("a ") + link + QStringLiteral(" b") << 20
+        << QStringList{QStringLiteral("a "), link + u' ', QStringLiteral("b")};
+    QTest::newRow("angle_link_between_words")
+        << QStringLiteral("see ") + angled + QStringLiteral(" ok.") << 20
+        << QStringList{QStringLiteral("see "), angled + u' ', QStringLiteral("ok.")};
+    QTest::newRow("angle_link_after_its_line_start")
+        << angled + QStringLiteral(" ok.") << 20
+        << QStringList{angled + u' ', QStringLiteral("ok.")};
+    QTest::newRow("punctuation_around_link_stays_with_it")
+        << QStringLiteral("(") + angled + QStringLiteral(").") << 20
+        << QStringList{QStringLiteral("(") + angled + QStringLiteral(").")};
+    QTest::newRow("two_links_one_line_each")
+        << link + u' ' + link << 20 << QStringList{link + u' ', link};
+    QTest::newRow("indent_then_link")
+        << QStringLiteral("    ") + link << 20 << QStringList{QStringLiteral("    "), link};
+    QTest::newRow("quoted_link") << QStringLiteral("> ") + link << 20
+                                 << QStringList{QStringLiteral("> "), link};
+    const QString address = QStringLiteral("<") + QString(30, u'a') + QStringLiteral("@ex.org>");
+    QTest::newRow("address_in_angle_brackets") << address << 20 << QStringList{address};
+    const QString tokenInWord = QStringLiteral("x<") + QString(30, u'a') + QStringLiteral(">y");
+    QTest::newRow("angle_token_inside_a_word") << tokenInWord << 20 << QStringList{tokenInWord};
+    for (const char* scheme : {"ftp://", "news:", "mailto:", "www.", "HTTPS://", "svn+ssh://"}) {
+        const QString word = QString::fromLatin1(scheme) + QString(30, u'q');
+        QTest::newRow(qPrintable(QStringLiteral("scheme_") + QString::fromLatin1(scheme)))
+            << word << 20 << QStringList{word};
+    }
+    const QString wideLink =
+        QStringLiteral("https://\u4F8B\u3048.jp/") + repeated(QStringLiteral("\u65E5\u672C"), 10);
+    QTest::newRow("link_with_wide_characters_overflows")
+        << QStringLiteral("see ") + wideLink << 20 << QStringList{QStringLiteral("see "), wideLink};
+    // Words that only look like links are still cut.
+    QTest::newRow("unclosed_angle_bracket_is_cut")
+        << u'<' + QString(29, u'a') << 20
+        << QStringList{u'<' + QString(19, u'a'), QString(10, u'a')};
+    QTest::newRow("scheme_without_slashes_is_cut")
+        << QStringLiteral("http:") + QString(25, u'a') << 20
+        << QStringList{QStringLiteral("http:") + QString(15, u'a'), QString(10, u'a')};
+    QTest::newRow("only_ascii_letters_ignore_case")
+        << QStringLiteral("new\u017F:") + QString(30, u'q') << 20
+        << QStringList{QStringLiteral("new\u017F:") + QString(15, u'q'), QString(15, u'q')};
+    QTest::newRow("closing_before_opening_is_cut")
+        << QString(12, u'a') + QStringLiteral("><") + QString(16, u'a') << 20
+        << QStringList{QString(12, u'a') + QStringLiteral("><") + QString(6, u'a'),
+                       QString(10, u'a')};
 }
 
 void TestWrap::wrapLine() {
@@ -212,16 +274,20 @@ void TestWrap::wrapLine() {
     QCOMPARE(core::wrapLine(line, margin), expected);
 }
 
-// On generated lines: nothing is lost or reordered, no line is wider than the margin, and
-// every break is needed (the next line's first word would not have fitted).
+// On generated lines: nothing is lost or reordered, no line is wider than the margin unless
+// it is one character or one link, no link is cut, and every break is needed (the next
+// line's first word would not have fitted).
 void TestWrap::wrapLineKeepsEveryCharacter() {
     QRandomGenerator random(4711);
-    const QString alphabet = QStringLiteral("aaaabb\u00E9W  \t");
-    for (int round = 0; round < 3000; ++round) {
+    const QStringList alphabet{"a", "a",  "a", "a", "b",    "b",      "\u00E9", "W", " ",
+                               " ", "\t", "<", ">", "www.", "ftp://", "(",      ":"};
+    for (int round = 0; round < 6000; ++round) {
         const int margin = 1 + random.bounded(20);
         QString line;
+        // Half the lines without the link pieces: those wrap as any text always has.
+        const int pieces = round % 2 ? alphabet.size() : alphabet.size() - 6;
         for (int n = random.bounded(80); n > 0; --n)
-            line += alphabet.at(random.bounded(alphabet.size()));
+            line += alphabet.at(random.bounded(pieces));
         // 'W' stands for a wide character in visibleColumns; use a real one.
         QString real = line;
         real.replace(u'W', QStringLiteral("語"));
@@ -233,10 +299,24 @@ void TestWrap::wrapLineKeepsEveryCharacter() {
         for (qsizetype k = 0; k < wrapped.size(); ++k) {
             const QString& w = wrapped.at(k);
             offset += w.size();
-            const bool singleCharacter = w.trimmed().size() == 1;
-            QVERIFY2(visibleColumns(w) <= margin || singleCharacter, qPrintable(line));
+            // Links are judged on the real text ("W" is one unit there too, so offsets agree).
+            const QString bare = real.mid(offset - w.size(), w.size()).trimmed();
+            const bool singleCharacter = bare.size() == 1;
+            const bool oneLink = !bare.contains(u' ') && !bare.contains(u'\t') && linkWord(bare);
+            QVERIFY2(visibleColumns(w) <= margin || singleCharacter || oneLink, qPrintable(line));
             if (k + 1 == wrapped.size())
                 break;
+            // A cut inside a word: the word holds no link.
+            const bool cut = !w.endsWith(u' ') && !w.endsWith(u'\t');
+            if (cut) {
+                qsizetype from = offset;
+                while (from > 0 && line.at(from - 1) != u' ' && line.at(from - 1) != u'\t')
+                    --from;
+                qsizetype to = offset;
+                while (to < line.size() && line.at(to) != u' ' && line.at(to) != u'\t')
+                    ++to;
+                QVERIFY2(!linkWord(real.mid(from, to - from)), qPrintable(line));
+            }
             // A break after blanks: the whole next word did not fit. A cut: not even the
             // next character did.
             const QString rest = line.mid(offset);

@@ -109,9 +109,15 @@ MemoLineCol GetMemoLineCol(QPlainTextEdit* memo) {
     return {block.firstLineNumber() + line.lineNumber(), inBlock - line.textStart()};
 }
 
-int memoTextLineOfDisplayLine(QPlainTextEdit* memo, int displayLine) {
+int memoLineStartOfDisplayLine(QPlainTextEdit* memo, int displayLine) {
     if (displayLine < 0)
         return -1;
     const QTextBlock block = DisplayLines::of(memo)->blockOfLine(displayLine);
-    return block.isValid() ? block.blockNumber() : -1;
+    if (!block.isValid())
+        return -1;
+    const QTextLine line = block.layout()->lineAt(displayLine - block.firstLineNumber());
+    const int inBlock = line.isValid() ? line.textStart() : 0;
+    const qsizetype separator =
+        inBlock > 0 ? block.text().lastIndexOf(QChar::LineSeparator, inBlock - 1) : -1;
+    return block.position() + int(separator + 1);
 }

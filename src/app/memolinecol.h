@@ -13,6 +13,7 @@ struct MemoLineCol {
 // the last call, so a call costs about a microsecond even on a long text.
 MemoLineCol GetMemoLineCol(QPlainTextEdit* memo);
 
-// The number of the text line (paragraph) that holds the display line; -1 when the text
-// has fewer display lines.
-int memoTextLineOfDisplayLine(QPlainTextEdit* memo, int displayLine);
+// The position where the line the user sees around a display line begins: the start of its
+// paragraph, or just after the last Shift+Enter line break before the display line. -1 when
+// the text has fewer display lines.
+int memoLineStartOfDisplayLine(QPlainTextEdit* memo, int displayLine);

@@ -1,5 +1,8 @@
 #include "app/messagetext.h"
 
+#include "core/textlines.h"
+#include "widgets/typedtext.h"
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,13 +22,7 @@ void replaceMessageLines(QPlainTextEdit* memo, const QStringList& lines) {
 }
 
 QStringList messageLines(const QPlainTextEdit* memo) {
-    // One entry per block, so that an index is also the block's number.
-    QStringList lines;
-    const QTextDocument* document = memo->document();
-    lines.reserve(document->blockCount());
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
-    return lines;
+    return core::splitLines(typedText(memo));
 }
 
 void moveCaretToEnd(QPlainTextEdit* memo) {

@@ -14,8 +14,8 @@ void replaceMessageText(QPlainTextEdit* memo, const QString& text);
 // below the text).
 void replaceMessageLines(QPlainTextEdit* memo, const QStringList& lines);
 
-// The text lines of the message area (its paragraphs, however word wrap shows them); the
-// index of a line is the number of its block.
+// The lines of the message area as the user sees them, however word wrap shows them: Enter
+// and Shift+Enter both end a line, and a line break at the end starts no further line.
 QStringList messageLines(const QPlainTextEdit* memo);
 
 // Puts the caret at the end of the text and shows it.

@@ -9,6 +9,7 @@
 #include "core/textlines.h"
 #include "dialogs/messagebox.h"
 #include "widgets/styledbutton.h"
+#include "widgets/typedtext.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -44,7 +45,13 @@ void TForm1::ReFormatMenu1Click() {
         Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
         Memo4 =
             core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kConversionFile)));
-        replaceMessageLines(Memo1, core::replyLines(messageLines(Memo1), copied, Memo4));
+        // Only the visible pair of attribution items adds a line; the hidden pair keeps ticks.
+        const core::Attribution attribution =
+            AddInArticleMenuItem2->isChecked() ? core::Attribution::InArticle
+            : AddOnDateMenuItem2->isChecked()  ? core::Attribution::OnDate
+                                               : core::Attribution::None;
+        replaceMessageLines(Memo1,
+                            core::replyLines(messageLines(Memo1), copied, Memo4, attribution));
     }
     moveCaretToEnd(Memo1);
     if (Margin1->isDownState())
@@ -55,14 +62,15 @@ void TForm1::AddQuotePrefix1Click() {
     if (CaretLine == -1)
         return;
     // With word wrap on, CaretLine counts display lines; quoting starts at the start of the
-    // text line that holds it, never in the middle of a line.
-    const int first = memoTextLineOfDisplayLine(Memo1, CaretLine);
+    // line the user sees there (ended by Enter or Shift+Enter), never in the middle of one.
+    const int first = memoLineStartOfDisplayLine(Memo1, CaretLine);
     if (first >= 0) {
-        QTextCursor cursor(Memo1->document()->findBlockByNumber(first));
+        QTextCursor cursor(Memo1->document());
+        cursor.setPosition(first);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        const QStringList lines = cursor.selectedText().split(QChar::ParagraphSeparator);
+        const QString quoted = core::quoteText(typedText(cursor.selectedText()));
         cursor.beginEditBlock();
-        cursor.insertText(core::quoteLines(lines).join(u'\n'));
+        cursor.insertText(quoted);
         cursor.endEditBlock();
     }
     CaretLine = -1;

@@ -2,6 +2,7 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
+#include "core/headerblock.h"
 #include "core/poolfolders.h"
 #include "core/programfolder.h"
 #include "core/programrunner.h"
@@ -175,6 +176,13 @@ void TForm1::SendButtonClick() {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
         return;
     }
+    // Text typed right under the headers would be read as more headers; remailer
+    // pseudo-headers written there on purpose may still go out.
+    if (core::textStartsUnderHeaders(lines) &&
+        askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
+                      QString::fromUtf16(core::kTextUnderHeadersQuestion)) !=
+            TMsgBxDlg1::ResultFirst)
+        return;
     const qsizetype chainLine = core::headerChainLine(lines);
     const QString chainArgs =
         chainLine >= 0 ? core::chainArguments(lines[std::size_t(chainLine)].toString()) : QString();
@@ -186,6 +194,23 @@ void TForm1::SendButtonClick() {
         askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
                       core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
         return;
+
+    if (core::needsUtf8Headers(text, lines)) {
+        const int answer = askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
+                                         QString::fromUtf16(core::kUtf8HeadersQuestion));
+        if (answer == TMsgBxDlg1::ResultX)
+            return;
+        if (answer == TMsgBxDlg1::ResultFirst) {
+            const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);
+            QTextCursor cursor(Memo1->document());
+            cursor.setPosition(int(headers.position));
+            cursor.beginEditBlock();
+            cursor.insertText(headers.text);
+            cursor.endEditBlock();
+            text = typedText(Memo1);
+            lines = core::lineViews(text);
+        }
+    }
 
     m_archiveEntryStart = -1;
     if (SaveMsgs1->isDownState())

@@ -4,8 +4,10 @@
 #include "core/programfolder.h"
 #include "core/templates.h"
 #include "core/textfile.h"
+#include "core/textlines.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
+#include "widgets/typedtext.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -25,27 +27,30 @@ QString groupFile() {
 
 void TForm1::GoToEmptyHeader() {
     Memo1->setFocus(Qt::OtherFocusReason);
-    const qsizetype target = core::firstEmptyHeaderLine(messageLines(Memo1));
+    // Lines as the user sees them: a line broken with Shift+Enter is a line of its own.
+    const QString text = typedText(Memo1);
+    const std::vector<QStringView> lines = core::lineViews(text);
+    const qsizetype target = core::firstEmptyHeaderLine(core::splitLines(text));
     if (target < 0)
         return;
-    // The target line is a bare header name, so the end of its block is the end of the line
-    // that the End key would reach.
-    QTextCursor cursor(Memo1->document()->findBlockByNumber(int(target)));
-    cursor.movePosition(QTextCursor::EndOfBlock);
+    // The typed text has one character for every position of the area; the caret goes to
+    // the end of the line, where the End key would put it.
+    const QStringView line = lines[std::size_t(target)];
+    QTextCursor cursor(Memo1->document());
+    cursor.setPosition(int(line.data() - text.constData() + line.size()));
     Memo1->setTextCursor(cursor);
 }
 
 void TForm1::MailBasicHerders1Click() {
-    const QStringList lines =
-        core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kMailTemplateFile)));
-    replaceMessageLines(Memo1, lines);
+    // As the file holds it: a last empty line stays between the headers and the body.
+    replaceMessageText(Memo1, core::readDataFileText(
+                                  core::systemPath(QString::fromUtf16(core::kMailTemplateFile))));
     GoToEmptyHeader();
 }
 
 void TForm1::NewsBasicHerders1Click() {
-    const QStringList lines =
-        core::readDataFileLines(core::systemPath(QString::fromUtf16(core::kNewsTemplateFile)));
-    replaceMessageLines(Memo1, lines);
+    replaceMessageText(Memo1, core::readDataFileText(
+                                  core::systemPath(QString::fromUtf16(core::kNewsTemplateFile))));
     GoToEmptyHeader();
 }
 
@@ -61,7 +66,8 @@ void TForm1::HeaderGroups1Change() {
         return;
     QStringList lines = core::groupBody(Memo2, bodyStart);
     lines.append(QString());
-    replaceMessageLines(Memo1, lines);
+    // Every line ended, as in a file: the empty line stays between the headers and the body.
+    replaceMessageText(Memo1, lines.join(u'\n') + u'\n');
     Memo2.clear();
     GoToEmptyHeader();
     Memo1->setFocus(Qt::OtherFocusReason);
@@ -73,6 +79,11 @@ void TForm1::LoadHeaderGroupNames() {
     HeaderGroups1->addItems(names);
     HeaderGroups1->setCurrentIndex(-1);
     headerGroupsLoaded = true;
+}
+
+void TForm1::EditorFileSaved(const QString& path) {
+    if (path == groupFile())
+        LoadHeaderGroupNames();
 }
 
 void TForm1::HeaderGroupsPanel1Click() {

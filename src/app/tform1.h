@@ -130,6 +130,8 @@ public:
     // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
     void LoadHeaderGroupNames();
     bool headerGroupsLoaded = false;
+    // A data file was saved in the editor: a new group file fills the list again at once.
+    void EditorFileSaved(const QString& path);
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
     // Windows made outside the program (tests) run the start-up sequence only when asked.

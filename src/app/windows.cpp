@@ -14,6 +14,9 @@ void createWindows() {
     Form1 = new TForm1;
     MsgBxDlg1 = new TMsgBxDlg1(Form1);
     Form3 = new TForm3(Form1);
+    QObject::connect(Form3, &TForm3::fileSaved, Form1, [](const QString& path) {
+        runGuarded(Form1, [&path] { Form1->EditorFileSaved(path); });
+    });
     Form4 = new TForm4(Form1);
     Form5 = new TForm5(Form1);
     LocalMsgBxDlg1 = new TLocalMsgBxDlg1(Form1);

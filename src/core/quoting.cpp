@@ -1,5 +1,7 @@
 #include "core/quoting.h"
 
+#include "core/textlines.h"
+
 namespace core {
 
 QString quoteLine(const QString& line) {
@@ -13,6 +15,13 @@ QStringList quoteLines(const QStringList& lines) {
     quoted.reserve(lines.size());
     for (const QString& line : lines)
         quoted.append(quoteLine(line));
+    return quoted;
+}
+
+QString quoteText(const QString& text) {
+    QString quoted = quoteLines(splitLines(text)).join(u'\n');
+    if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        quoted += u'\n';
     return quoted;
 }
 

@@ -64,20 +64,28 @@ bool beginsWithBlank(const QString& text) {
     return text.startsWith(u' ') || text.startsWith(u'\t');
 }
 
-// The specified rule for header lines that no empty line follows: reply headers from the
-// whole text, bottom-up; the body below the last line holding an article header name.
-ArticleParts splitWithoutHeaderEnd(const QList<CopiedLine>& lines) {
-    ArticleParts parts;
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        if (holdsAny(lines.at(i).text, replyHeaderNames()))
-            parts.replyHeaders.append(lines.at(i).text);
+// Whether a line is the header of that name (given with its colon): the line begins with
+// it after blanks, ASCII letter case ignored as header names are.
+bool namesHeader(const QString& line, QLatin1String name) {
+    return QStringView(line).mid(trimmedBounds(line).begin).startsWith(name, Qt::CaseInsensitive);
+}
+
+// The value of a header: after the colon of its first line, with its continuation lines,
+// each trimmed and joined with one blank.
+QString headerValue(const QStringList& header) {
+    QStringList parts;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QString& line = header.at(i);
+        const QString part = trimmed(i == 0 ? line.mid(line.indexOf(u':') + 1) : line);
+        if (!part.isEmpty())
+            parts.append(part);
     }
-    qsizetype last = lines.size() - 1;
-    while (last >= 0 && !holdsAny(lines.at(last).text, articleHeaderNames()))
-        --last;
-    for (qsizetype i = last + 1; i < lines.size(); ++i)
-        parts.body.append(lines.at(i).text);
-    return parts;
+    return parts.join(u' ');
+}
+
+// The line with a blank and the text appended, trailing blanks of the line dropped first.
+QString appendedAfterBlank(const QString& line, const QString& text) {
+    return line.left(trimmedBounds(line).end) + u' ' + text;
 }
 
 } // namespace
@@ -209,44 +217,94 @@ const QStringList& articleHeaderNames() {
 }
 
 ArticleParts splitArticle(const QList<CopiedLine>& lines) {
+    ArticleParts parts;
     qsizetype begin = 0;
-    while (begin < lines.size() && !holdsAny(lines.at(begin).text, articleHeaderNames()))
+    while (begin < lines.size() && trimmed(lines.at(begin).text).isEmpty())
         ++begin;
-    if (begin == lines.size()) {
-        ArticleParts whole;
+    if (begin == lines.size() || !holdsAny(lines.at(begin).text, articleHeaderNames())) {
         for (const CopiedLine& line : lines)
-            whole.body.append(line.text);
-        return whole;
+            parts.body.append(line.text);
+        return parts;
     }
+    auto isHeader = [](const CopiedLine& line) {
+        return holdsAny(line.text, articleHeaderNames());
+    };
     qsizetype end = begin + 1;
     while (end < lines.size() && !trimmed(lines.at(end).text).isEmpty())
         ++end;
-    if (end == lines.size())
-        return splitWithoutHeaderEnd(lines);
+    qsizetype bodyStart = end + 1;
+    if (end == lines.size()) {
+        end = begin + 1;
+        while (end < lines.size() && (isHeader(lines.at(end)) || lines.at(end).continuation))
+            ++end;
+        bodyStart = end;
+    }
 
-    // Each header with its continuation lines; those holding a reply header name are carried.
-    QList<QStringList> carried;
-    bool carrying = false;
+    // Each header with its continuation lines, in article order.
+    QList<QStringList> headers;
     for (qsizetype i = begin; i < end; ++i) {
         const CopiedLine& line = lines.at(i);
-        const bool continues =
-            i > begin && line.continuation && !holdsAny(line.text, articleHeaderNames());
-        if (continues) {
+        if (i > begin && line.continuation && !isHeader(line)) {
             // A continuation must still look like one in the reply, even if a pair trimmed it.
-            if (carrying)
-                carried.last().append(beginsWithBlank(line.text) ? line.text : u' ' + line.text);
+            headers.last().append(beginsWithBlank(line.text) ? line.text : u' ' + line.text);
             continue;
         }
-        carrying = holdsAny(line.text, replyHeaderNames());
-        if (carrying)
-            carried.append(QStringList{line.text});
+        headers.append(QStringList{line.text});
     }
-    ArticleParts parts;
+
+    QList<QStringList> carried;
+    qsizetype idSlot = -1;     // where the Message-ID header stood among the carried ones
+    qsizetype references = -1; // the carried References header
+    for (const QStringList& header : headers) {
+        const QString& first = header.first();
+        if (namesHeader(first, QLatin1String("message-id:"))) {
+            if (idSlot < 0) {
+                parts.messageId = headerValue(header);
+                idSlot = carried.size();
+            }
+            continue;
+        }
+        if (parts.from.isEmpty() && namesHeader(first, QLatin1String("from:")))
+            parts.from = headerValue(header);
+        if (parts.date.isEmpty() && namesHeader(first, QLatin1String("date:")))
+            parts.date = headerValue(header);
+        if (!holdsAny(first, replyHeaderNames()))
+            continue;
+        if (references < 0 && namesHeader(first, QLatin1String("references:")))
+            references = carried.size();
+        carried.append(header);
+    }
+    if (!parts.messageId.isEmpty()) {
+        if (references >= 0) {
+            QString& last = carried[references].last();
+            last = appendedAfterBlank(last, parts.messageId);
+        } else {
+            carried.insert(idSlot, QStringList{QStringLiteral("References: ") + parts.messageId});
+        }
+    }
     for (auto header = carried.crbegin(); header != carried.crend(); ++header)
         parts.replyHeaders += *header;
-    for (qsizetype i = end + 1; i < lines.size(); ++i)
+    for (qsizetype i = bodyStart; i < lines.size(); ++i)
         parts.body.append(lines.at(i).text);
     return parts;
+}
+
+QString attributionLine(const ArticleParts& parts, Attribution attribution) {
+    if (parts.from.isEmpty())
+        return QString();
+    switch (attribution) {
+    case Attribution::InArticle:
+        if (!parts.messageId.isEmpty())
+            return QStringLiteral("In article %1, %2 wrote:").arg(parts.messageId, parts.from);
+        break;
+    case Attribution::OnDate:
+        if (!parts.date.isEmpty())
+            return QStringLiteral("On %1, %2 wrote:").arg(parts.date, parts.from);
+        break;
+    case Attribution::None:
+        break;
+    }
+    return QString();
 }
 
 QStringList cleanedTemplate(const QStringList& templateLines) {
@@ -261,13 +319,15 @@ QStringList cleanedTemplate(const QStringList& templateLines) {
 }
 
 QStringList replyLines(const QStringList& templateLines, const QString& clipboardText,
-                       const QStringList& conversionFileLines) {
+                       const QStringList& conversionFileLines, Attribution attribution) {
     QList<CopiedLine> copied = copiedLines(clipboardText);
     applyConversionPairs(copied, conversionPairs(conversionFileLines));
     const ArticleParts parts = splitArticle(copied);
     QStringList result = cleanedTemplate(templateLines);
     result += parts.replyHeaders;
     result.append(QString());
+    if (const QString line = attributionLine(parts, attribution); !line.isEmpty())
+        result.append(line);
     result += quoteLines(parts.body);
     return result;
 }

@@ -44,28 +44,49 @@ const QStringList& replyHeaderNames();
 const QStringList& articleHeaderNames();
 
 // The reply headers (in the reverse of their order in the article, each with its
-// continuation lines after it) and the unquoted body.
+// continuation lines after it), the unquoted body, and the values of the article's own
+// Message-ID, From and Date headers (trimmed, continuation lines joined with a blank; empty
+// when the article has none).
 struct ArticleParts {
     QStringList replyHeaders;
     QStringList body;
+    QString messageId;
+    QString from;
+    QString date;
 };
 
-// Splits the copied article. The header block begins at the first line that holds an
-// article header name and ends at the first line that is empty after trimming; reply
-// headers come from that block only and the body is everything after the empty line, so a
-// header quoted in the body can neither re-route the reply nor cut the body short. Without
-// any header line the whole text is the body. Header lines that no empty line follows: the
-// reply headers are every line holding a reply header name, and the body is what follows
-// the last line holding an article header name.
+// Splits the copied article. The header block begins at the first line that is not empty
+// after trimming, and only when that line holds an article header name; otherwise the
+// whole text is the body. The block ends at the first line that is empty after trimming,
+// and the body is everything after it; when no such line follows, the block ends at the
+// first line that neither holds an article header name nor continues a header (begins
+// with a blank), and the body is that line and everything after it. Reply headers come
+// from the block only, so a header-looking line in the body can neither re-route the reply
+// nor make text vanish. The article's Message-ID header (either spelling) is never
+// carried: a reply reusing it would be refused as a duplicate. Its value is appended after
+// one blank to the article's References header, or becomes "References: <id>" in its place
+// when the article has none.
 ArticleParts splitArticle(const QList<CopiedLine>& lines);
+
+// The attribution line put above the quoted body.
+enum class Attribution {
+    None,
+    InArticle, // "In article <id>, <From> wrote:"
+    OnDate,    // "On <Date>, <From> wrote:"
+};
+
+// The attribution line for the article; empty when it needs a header the article lacks.
+QString attributionLine(const ArticleParts& parts, Attribution attribution);
 
 // The template without its subject and newsgroups lines (any line containing "Subject: "
 // or "Newsgroups: ") and without lines that are empty after trimming.
 QStringList cleanedTemplate(const QStringList& templateLines);
 
 // The whole run over text: the new lines of the message area for the template lines in it,
-// the copied text and the lines of the conversion file.
+// the copied text and the lines of the conversion file, with the attribution line (if any)
+// between the empty line and the quoted body.
 QStringList replyLines(const QStringList& templateLines, const QString& clipboardText,
-                       const QStringList& conversionFileLines);
+                       const QStringList& conversionFileLines,
+                       Attribution attribution = Attribution::None);
 
 } // namespace core

@@ -61,6 +61,14 @@ QStringList readDataFileLines(const QString& path) {
     return splitLines(decodeText(readBytes(path, kDataFileLimit)));
 }
 
+QString readDataFileText(const QString& path) {
+    const QString text = decodeText(readBytes(path, kDataFileLimit));
+    QString lines = splitLines(text).join(u'\n');
+    if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        lines += u'\n';
+    return lines;
+}
+
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
     // The replacement would take the place of whatever the path leads to: a device or a pipe
     // behind a link must never become a regular file.

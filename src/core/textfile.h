@@ -34,6 +34,10 @@ constexpr qint64 kDataFileLimit = 1024 * 1024;
 // core::Failure naming the file and the limit when it holds more than kDataFileLimit bytes.
 QStringList readDataFileLines(const QString& path);
 
+// The same file as one text, every line break (CR LF, CR, LF) as "\n" and a break at the
+// end kept, so that a last empty line stays one.
+QString readDataFileText(const QString& path);
+
 // Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.
 // write puts the content into the new file and returns false when a write failed; the old
 // file then stays. Throws core::Failure with the path and the system's reason.

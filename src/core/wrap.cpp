@@ -88,10 +88,15 @@ struct Cluster {
 
 struct ClusterUnits {
     const std::vector<Cluster>* clusters;
+    QStringView text;
     qsizetype size() const { return qsizetype(clusters->size()); }
     qsizetype begin(qsizetype i) const { return (*clusters)[std::size_t(i)].begin; }
     int columns(qsizetype i) const { return (*clusters)[std::size_t(i)].columns; }
     char16_t blank(qsizetype i) const { return (*clusters)[std::size_t(i)].blank; }
+    // The text of units [i, j).
+    QStringView word(qsizetype i, qsizetype j) const {
+        return text.mid(begin(i), (j < size() ? begin(j) : text.size()) - begin(i));
+    }
 };
 
 void segment(QStringView line, std::vector<Cluster>& clusters) {
@@ -124,6 +129,55 @@ void segment(QStringView line, std::vector<Cluster>& clusters) {
         begin = end;
     }
 }
+
+bool isAsciiLetter(char16_t c) {
+    return (c | 0x20) >= u'a' && (c | 0x20) <= u'z';
+}
+
+// Only ASCII letters match in either case (Unicode folding would let "ſ" stand for "s").
+bool startsWithAsciiNoCase(QStringView text, QLatin1String lowerPrefix) {
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (qsizetype k = 0; k < lowerPrefix.size(); ++k) {
+        const char16_t c = text.at(k).unicode();
+        const char16_t lower = isAsciiLetter(c) ? char16_t(c | 0x20) : c;
+        if (lower != char16_t(lowerPrefix.at(k).unicode()))
+            return false;
+    }
+    return true;
+}
+
+// A scheme followed by "://": a letter, then letters, digits, "+", "-" or ".".
+bool startsWithSchemeAndSlashes(QStringView text) {
+    if (text.isEmpty() || !isAsciiLetter(text.front().unicode()))
+        return false;
+    qsizetype k = 1;
+    while (k < text.size()) {
+        const char16_t c = text.at(k).unicode();
+        if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            break;
+        ++k;
+    }
+    return text.mid(k).startsWith(QLatin1String("://"));
+}
+
+} // namespace
+
+bool holdsLink(QStringView word) {
+    const qsizetype open = word.indexOf(u'<');
+    if (open >= 0 && word.indexOf(u'>', open + 1) > open)
+        return true;
+    // A link in brackets or quotes is still a link.
+    qsizetype k = 0;
+    while (k < word.size() && QStringView(u"([{<\"'").contains(word.at(k)))
+        ++k;
+    const QStringView rest = word.mid(k);
+    return startsWithSchemeAndSlashes(rest) || startsWithAsciiNoCase(rest, QLatin1String("www.")) ||
+           startsWithAsciiNoCase(rest, QLatin1String("mailto:")) ||
+           startsWithAsciiNoCase(rest, QLatin1String("news:"));
+}
+
+namespace {
 
 // Greedy, as a text area lays out a paragraph: pushes the offset where each further line
 // begins.
@@ -161,6 +215,11 @@ void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
                 i = j;
                 continue;
             }
+        }
+        if (holdsLink(units.word(i, j))) {
+            col += width; // whole, past the margin
+            i = j;
+            continue;
         }
         // A word wider than the margin: cut it wherever a line is full.
         for (; i < j; ++i) {
@@ -217,6 +276,11 @@ bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
                 continue;
             }
         }
+        if (holdsLink(line.mid(i, j - i))) {
+            col += width;
+            i = j;
+            continue;
+        }
         for (; i < j; ++i) {
             const int cw = p[i] == 0xAD ? 0 : 1;
             if (col + cw > margin && i > lineStart) {
@@ -243,7 +307,7 @@ void computeBreaks(QStringView line, int margin, WrapScratch& scratch) {
         return;
     scratch.breaks.clear();
     segment(line, scratch.clusters);
-    wrapUnits(ClusterUnits{&scratch.clusters}, margin, scratch.breaks);
+    wrapUnits(ClusterUnits{&scratch.clusters, line}, margin, scratch.breaks);
 }
 
 void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratch& scratch) {

@@ -22,10 +22,17 @@ int marginFromText(const QString& text);
 // East Asian wide and fullwidth characters, 1 otherwise. Tabs are handled by the wrap.
 int codePointColumns(char32_t codePoint);
 
+// True when a word (a run of characters without blanks) holds a link, which the wrap never
+// cuts: a token in angle brackets ("<" and a later ">"), or a word that begins, after any
+// opening brackets or quotes, with a scheme and "://" ("https://", "ftp://", ...), "www.",
+// "mailto:" or "news:" (ASCII letters in any case).
+bool holdsLink(QStringView word);
+
 // Wraps one line into lines of at most margin columns (margin >= 1). A line breaks after the
 // last run of blanks (space, tab) that lets it fit; that run stays at the end of the upper
 // line and does not count against the margin. A tab advances to the next multiple of 8.
-// A word wider than the margin is cut after margin columns. An empty line stays one empty
+// A word wider than the margin is cut after margin columns, unless it holds a link: that
+// word goes whole onto a line of its own, past the margin. An empty line stays one empty
 // line. Joining the result gives the line back unchanged.
 QStringList wrapLine(const QString& line, int margin);
 

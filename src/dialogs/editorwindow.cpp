@@ -117,6 +117,7 @@ void TForm3::Close1Click() {
                 Form1->Config1->setDown(false);
                 Form1->Config1->update();
             }
+            emit fileSaved(path);
         }
     }
     CloseEditor();

@@ -46,6 +46,10 @@ public:
     // are unsaved changes.
     void reject() override;
 
+signals:
+    // "Save" wrote the file at this path.
+    void fileSaved(const QString& path);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;

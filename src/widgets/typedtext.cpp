@@ -4,10 +4,13 @@
 #include <QTextDocument>
 
 QString typedText(const QPlainTextEdit* area) {
-    QString text = area->document()->toRawText();
-    for (QChar& c : text) {
+    return typedText(area->document()->toRawText());
+}
+
+QString typedText(QString rawText) {
+    for (QChar& c : rawText) {
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             c = u'\n';
     }
-    return text;
+    return rawText;
 }

@@ -8,3 +8,6 @@ class QPlainTextEdit;
 // (Enter and Shift+Enter) become line breaks and nothing else changes. toPlainText() would
 // also turn non-breaking spaces into plain ones.
 QString typedText(const QPlainTextEdit* area);
+
+// The same for raw text of a text area (a selection, for instance).
+QString typedText(QString rawText);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPlainTextEdit>
@@ -44,6 +45,8 @@ private slots:
     void secondInstanceRefusedAndNothingWritten();
     void differentNamesBothRun();
     void misconfiguredRelayLineEndsWithCodeZero();
+    void installedCopy_data();
+    void installedCopy();
 
     void sequenceRunsOnce();
     void missingGroupFileReportedAndRetried();
@@ -222,6 +225,66 @@ void TestStartup::misconfiguredRelayLineEndsWithCodeZero() {
              QStringLiteral("box:Misconfigured line in Relays.txt file!  Fix and restart.\n"));
     // Ended without the shut-down steps: no settings saved.
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("pelmclient.ini"))));
+}
+
+void TestStartup::installedCopy_data() {
+    QTest::addColumn<QStringList>("present"); // of pelm and pelm.cfg, in the user folder
+    QTest::newRow("new user") << QStringList{};
+    QTest::newRow("remailer set up") << QStringList{"pelm", "pelm.cfg"};
+}
+
+// An installed copy (share/pelmclient beside bin) started without options works in the user's
+// own folder, made private, never beside the executable.
+void TestStartup::installedCopy() {
+    QFETCH(QStringList, present);
+    QTemporaryDir prefix;
+    QTemporaryDir runtime;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString home = prefix.filePath(QStringLiteral("home"));
+    const QString user = home + QStringLiteral("/.local/share/pelmclient");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(home));
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(put(prefix.filePath(QStringLiteral("share/pelmclient/System/Relays.txt")), relays));
+    QVERIFY(
+        put(prefix.filePath(QStringLiteral("share/pelmclient/System/GroupHeaders.txt")), groups));
+    const auto privateMode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto openMode = privateMode | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!present.isEmpty()) {
+        // A folder the user made keeps its mode.
+        QVERIFY(QDir().mkpath(user));
+        QVERIFY(QFile::setPermissions(user, openMode));
+    }
+    if (present.contains(QStringLiteral("pelm"))) {
+        QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), user + QStringLiteral("/pelm")));
+        QFile::setPermissions(user + QStringLiteral("/pelm"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    if (present.contains(QStringLiteral("pelm.cfg")))
+        QVERIFY(put(user + QStringLiteral("/pelm.cfg"), baseConfig));
+
+    Client client(bin, QStringLiteral("pelmclient"), runtime.path());
+    client.setEnvironment(QStringLiteral("HOME"), home);
+    client.setEnvironment(QStringLiteral("XDG_DATA_HOME"), QString());
+    client.setEnvironment(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    client.setEnvironment(QStringLiteral("PELM_TEST_CLOSE"), QStringLiteral("1"));
+    client.start(home, {});
+    QVERIFY(client.process.waitForFinished(30000));
+    const QString output = client.output();
+    QCOMPARE(client.process.exitCode(), 0);
+    QVERIFY2(output.contains(QLatin1String("started\n")), qPrintable(output));
+    QCOMPARE(QFileInfo(user).permissions() & ~QFileDevice::Permissions(0x0700),
+             present.isEmpty() ? privateMode : openMode);
+    // The default data files went to the user folder, the settings too; bin holds the
+    // program alone.
+    QVERIFY(QFileInfo::exists(user + QStringLiteral("/System/Relays.txt")));
+    QVERIFY(QFileInfo::exists(user + QStringLiteral("/pelmclient.ini")));
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("pelmclient")});
 }
 
 void TestStartup::sequenceRunsOnce() {

@@ -39,7 +39,8 @@ void copyDefaults() {
 int runProgram(int argc, char* argv[]) {
     // The command line is read before the toolkit starts, so that --help, --version and a
     // mistake are answered without a display and without touching any file.
-    const core::CommandLine commandLine = core::parseCommandLine(argumentsOf(argc, argv));
+    const core::CommandLine commandLine =
+        core::parseCommandLine(argumentsOf(argc, argv), !core::installedDefaultsFolder().isEmpty());
     if (commandLine.action != core::CommandLine::Action::Run) {
         const bool error = commandLine.action == core::CommandLine::Action::Error;
         std::fputs(commandLine.output.toLocal8Bit().constData(), error ? stderr : stdout);
@@ -47,7 +48,7 @@ int runProgram(int argc, char* argv[]) {
     }
 
     // A folder that cannot be made is answered without a display, like a mistake.
-    if (commandLine.createFolder && !QDir().mkpath(commandLine.folder)) {
+    if (commandLine.createFolder && !core::createPrivateFolder(commandLine.folder)) {
         std::fprintf(stderr, "pelmclient: cannot create the program folder \"%s\".\n",
                      QDir::toNativeSeparators(commandLine.folder).toLocal8Bit().constData());
         return 2;

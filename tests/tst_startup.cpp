@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 // Start-up and shut-down: one copy at a time, the start-up sequence at the first activation
@@ -229,14 +230,21 @@ void TestStartup::misconfiguredRelayLineEndsWithCodeZero() {
 
 void TestStartup::installedCopy_data() {
     QTest::addColumn<QStringList>("present"); // of pelm and pelm.cfg, in the user folder
-    QTest::newRow("new user") << QStringList{};
-    QTest::newRow("remailer set up") << QStringList{"pelm", "pelm.cfg"};
+    QTest::addColumn<QString>("advice");      // the message box's first line; "" for none
+    QTest::newRow("nothing set up")
+        << QStringList{}
+        << "The program folder ~/.local/share/pelmclient lacks \"pelm\" and \"pelm.cfg\".";
+    QTest::newRow("configuration missing")
+        << QStringList{"pelm"}
+        << "The program folder ~/.local/share/pelmclient lacks \"pelm.cfg\".";
+    QTest::newRow("remailer set up") << QStringList{"pelm", "pelm.cfg"} << "";
 }
 
 // An installed copy (share/pelmclient beside bin) started without options works in the user's
-// own folder, made private, never beside the executable.
+// own folder, made private, never beside the executable; a new user is told what to set up.
 void TestStartup::installedCopy() {
     QFETCH(QStringList, present);
+    QFETCH(QString, advice);
     QTemporaryDir prefix;
     QTemporaryDir runtime;
     const QString bin = prefix.filePath(QStringLiteral("bin"));
@@ -251,6 +259,8 @@ void TestStartup::installedCopy() {
     QVERIFY(put(prefix.filePath(QStringLiteral("share/pelmclient/System/Relays.txt")), relays));
     QVERIFY(
         put(prefix.filePath(QStringLiteral("share/pelmclient/System/GroupHeaders.txt")), groups));
+    const QString examples = prefix.filePath(QStringLiteral("share/doc/pelmclient/examples"));
+    QVERIFY(put(examples + QStringLiteral("/pelm.cfg"), baseConfig));
     const auto privateMode =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto openMode = privateMode | QFileDevice::ReadOther | QFileDevice::ExeOther;
@@ -277,6 +287,18 @@ void TestStartup::installedCopy() {
     const QString output = client.output();
     QCOMPARE(client.process.exitCode(), 0);
     QVERIFY2(output.contains(QLatin1String("started\n")), qPrintable(output));
+
+    const QStringList lines = output.split(u'\n');
+    const auto box = std::find_if(lines.begin(), lines.end(),
+                                  [](const QString& line) { return line.startsWith(u"box:"); });
+    if (advice.isEmpty()) {
+        QVERIFY2(box == lines.end(), qPrintable(output));
+    } else {
+        QVERIFY2(box != lines.end(), qPrintable(output));
+        QCOMPARE(*box, QStringLiteral("box:") + advice);
+        QVERIFY2(output.contains(QStringLiteral("\nExample: %1/pelm.cfg\n").arg(examples)),
+                 qPrintable(output));
+    }
     QCOMPARE(QFileInfo(user).permissions() & ~QFileDevice::Permissions(0x0700),
              present.isEmpty() ? privateMode : openMode);
     // The default data files went to the user folder, the settings too; bin holds the

@@ -64,6 +64,7 @@ int runProgram(int argc, char* argv[]) {
     // The start-up sequence runs at the main window's first activation; a misconfigured
     // relay list ends the event loop there with exit code 0.
     TForm1::startupAtFirstActivation = true;
+    TForm1::adviseMissingRemailer = true;
     createWindows();
     Form1->show();
     const int code = app.exec();

@@ -112,6 +112,12 @@ public:
     void Close1Click();
     void FormCloseQuery();
 
+    // --- firststart.cpp: what a new user must set up
+    // The real program (not windows a test makes) sets this: the first activation then tells
+    // once whether the program folder lacks the remailer.
+    static bool adviseMissingRemailer;
+    void AdviseMissingRemailer();
+
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
     void ReFormatMenu1Click();
     void AddQuotePrefix1Click();

@@ -287,6 +287,10 @@ void TestStartup::installedCopy() {
     const QString output = client.output();
     QCOMPARE(client.process.exitCode(), 0);
     QVERIFY2(output.contains(QLatin1String("started\n")), qPrintable(output));
+    // Docks match the window to the menu entry, and the window carries the icon.
+    QVERIFY2(
+        output.contains(QLatin1String("identity:org.pelm.pelmclient;16,24,32,48,64,128,256\n")),
+        qPrintable(output));
 
     const QStringList lines = output.split(u'\n');
     const auto box = std::find_if(lines.begin(), lines.end(),

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -34,6 +35,13 @@ void copyDefaults() {
     }
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/pelmclient-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int runProgram(int argc, char* argv[]) {
@@ -55,6 +63,12 @@ int runProgram(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    // The window's icon comes from PNGs built in, so that no SVG module is needed; docks match
+    // the window to the menu entry by the desktop file's name (and, under X11, by the class
+    // that the entry names).
+    Q_INIT_RESOURCE(resources);
+    QApplication::setWindowIcon(programIcon());
+    QApplication::setDesktopFileName(QStringLiteral("org.pelm.pelmclient"));
     // A second copy is refused before it reads or writes any file.
     if (!guardSingleInstance())
         return 0;

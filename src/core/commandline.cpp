@@ -51,6 +51,10 @@ QString programVersion() {
     return QStringLiteral(PELM_VERSION);
 }
 
+QString programDisplayName() {
+    return QStringLiteral("PELM Remailer Client");
+}
+
 QString userFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/pelmclient");
@@ -63,12 +67,12 @@ CommandLine parseCommandLine(const QStringList& arguments, bool installed) {
     // "-platform offscreen" is one option with a value, as the toolkit reads it.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("PELM Remailer Client %1: composes e-mail and news messages as plain "
+        QStringLiteral("%1 %2: composes e-mail and news messages as plain "
                        "text and hands them to the remailer program beside it.\n"
                        "The program folder (remailer, pelm.cfg, System, Doc) is the folder "
                        "of the executable; for an installed copy (share/pelmclient beside its "
-                       "bin folder) it is %2. An option may name another.")
-            .arg(programVersion(), QDir::toNativeSeparators(userFolder())));
+                       "bin folder) it is %3. An option may name another.")
+            .arg(programDisplayName(), programVersion(), QDir::toNativeSeparators(userFolder())));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},

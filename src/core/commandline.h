@@ -8,6 +8,9 @@ namespace core {
 // The program's version, as the main window's caption shows it.
 QString programVersion();
 
+// The program's name as users see it (menu entry, dialogs of the toolkit).
+QString programDisplayName();
+
 // What the command line asks for. Parsing touches no file and needs neither an application
 // object nor a display, so --help and --version answer anywhere.
 struct CommandLine {

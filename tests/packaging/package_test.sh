@@ -18,7 +18,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start=$SECONDS
-package=$("$source_dir/packaging/build-deb.sh" "$work" | tee /dev/stderr | tail -n 1)
+package=$("$source_dir/packaging/build-deb.sh" "$work" | tail -n 1)
+cat "$work/lintian.log"
 echo "dpkg-buildpackage and lintian took $((SECONDS - start)) s"
 [ -f "$package" ] || fail "no package made"
 

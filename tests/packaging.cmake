@@ -37,11 +37,17 @@ endif()
 add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/install_test.sh
     ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
 
-# The Debian package, built by CPack into a temporary folder and unpacked there.
-find_program(DPKG_DEB dpkg-deb)
-find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(DPKG_DEB AND DPKG_SHLIBDEPS)
+# The Debian package, built with dpkg-buildpackage and checked with lintian in the folder
+# scripts/package uses (build/package), which stays between runs so that ccache finds the
+# objects of either again, then unpacked into a scratch root. The sanitizer build leaves it out: the package is built with
+# Debian's flags, so it would only repeat the same minutes.
+option(PELM_PACKAGE_TEST "Build and check the Debian package in the tests" ON)
+find_program(DPKG_BUILDPACKAGE dpkg-buildpackage)
+find_program(LINTIAN lintian)
+find_program(DH dh)
+if(PELM_PACKAGE_TEST AND DPKG_BUILDPACKAGE AND LINTIAN AND DH)
     add_test(NAME debian_package COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_test.sh
-        ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND})
+        ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package)
+    set_tests_properties(debian_package PROPERTIES TIMEOUT 1800)
 endif()
 set_tests_properties(install_tree PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8")

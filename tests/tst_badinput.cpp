@@ -199,16 +199,21 @@ void TestBadInput::badInput_data() {
         << Ending::KeepsRunning << sendWrites;
 
     // The configuration file is rewritten at the start (which then waits for it) and by the
-    // relay choice.
+    // relay choice. The start says once what is missing and what to do; the relay choice says
+    // it again.
+    const QString noConfig = QStringLiteral("^box:The program folder .* lacks \"pelm.cfg\".$");
+    const QString nextStep =
+        QStringLiteral("^Put the remailer's pelm, pelmtor and pelm.cfg in the program folder, "
+                       "or start the client with --folder <remailer's folder>.$");
     QTest::newRow("pelm.cfg missing")
         << "pelm.cfg" << Spoil::Missing << QStringList()
-        << QStringList{cannotOpen("pelm.cfg", "No such file or directory$"), "^skipped$",
-                       sent.first()}
+        << QStringList{noConfig, cannotOpen("pelm.cfg", "No such file or directory$"), nextStep,
+                       "^skipped$", sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()
-        << QStringList{cannotOpen("pelm.cfg", "file to open is a directory$"), "^skipped$",
-                       sent.first()}
+        << QStringList{noConfig, cannotOpen("pelm.cfg", "file to open is a directory$"),
+                       "^skipped$", sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg read-only")
         << "pelm.cfg" << Spoil::ReadOnly << QStringList()
@@ -239,7 +244,8 @@ void TestBadInput::badInput_data() {
     const QString cannotRun = QStringLiteral("^error:Cannot run \"pelm .*sendmessage.txt\": ");
     QTest::newRow("remailer missing")
         << "pelm" << Spoil::Missing << QStringList()
-        << QStringList{cannotRun + "the program was found neither in", notSent.first()}
+        << QStringList{"^box:The program folder .* lacks \"pelm\".$",
+                       cannotRun + "the program was found neither in", nextStep, notSent.first()}
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer not executable")
         << "pelm" << Spoil::NotExecutable << QStringList()

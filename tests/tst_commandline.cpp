@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,9 @@ private slots:
     void folderBecomesAbsolute();
     void unreadableFolder();
     void userFolder();
+    void installedCopy_data();
+    void installedCopy();
+    void privateFolder();
     void settingsFileFollowsFolder();
     void clientAnswersWithoutDisplay_data();
     void clientAnswersWithoutDisplay();
@@ -82,6 +86,8 @@ void TestCommandLine::parse_data() {
                             << "Usage: pelmclient [options]";
     QTest::newRow("-h lists --folder")
         << QStringList{"/usr/bin/pelmclient", "-h"} << Action::Help << 0 << "--folder <DIR>";
+    QTest::newRow("--help says where an installed copy works")
+        << QStringList{"pelmclient", "--help"} << Action::Help << 0 << "for an installed copy";
     QTest::newRow("--help hides toolkit options")
         << QStringList{"pelmclient", "--help"} << Action::Help << 0 << "--user-folder";
     QTest::newRow("--version") << QStringList{"pelmclient", "--version"} << Action::Version << 0
@@ -173,6 +179,58 @@ void TestCommandLine::userFolder() {
     QCOMPARE(result.folder, m_dir.filePath(QStringLiteral("data/pelmclient")));
     QVERIFY(result.createFolder);
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("data")))); // created at start only
+}
+
+void TestCommandLine::installedCopy_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("folder"); // relative to the temporary folder; "" for none
+    QTest::addColumn<bool>("create");
+    QTest::newRow("installed: the user folder")
+        << QStringList{} << true << "data/pelmclient" << true;
+    QTest::newRow("installed, --folder wins")
+        << QStringList{"--folder", "existing"} << true << "existing" << false;
+    QTest::newRow("installed, --user-folder")
+        << QStringList{"--user-folder"} << true << "data/pelmclient" << true;
+    QTest::newRow("build tree: the executable's folder") << QStringList{} << false << "" << false;
+}
+
+void TestCommandLine::installedCopy() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, installed);
+    QFETCH(QString, folder);
+    QFETCH(bool, create);
+    QDir(m_dir.path()).mkpath(QStringLiteral("existing"));
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    const QString current = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    const CommandLine result =
+        core::parseCommandLine(QStringList{QStringLiteral("pelmclient")} << options, installed);
+    QVERIFY(QDir::setCurrent(current));
+    qputenv("XDG_DATA_HOME", saved);
+    QCOMPARE(result.action, Action::Run);
+    QCOMPARE(result.folder, folder.isEmpty() ? QString() : m_dir.filePath(folder));
+    QCOMPARE(result.createFolder, create);
+}
+
+void TestCommandLine::privateFolder() {
+    const QString fresh = m_dir.filePath(QStringLiteral("home/share/pelmclient"));
+    QVERIFY(core::createPrivateFolder(fresh));
+    QCOMPARE(QFileInfo(fresh).permissions() & ~QFileDevice::Permissions(0x0700),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A folder the user made keeps its mode.
+    const QString shared = m_dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(shared, open));
+    QVERIFY(core::createPrivateFolder(shared));
+    QCOMPARE(QFileInfo(shared).permissions() & ~QFileDevice::Permissions(0x0700), open);
+    // Under a file, nothing can be made.
+    QFile file(m_dir.filePath(QStringLiteral("plain")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(!core::createPrivateFolder(file.fileName() + QStringLiteral("/sub")));
 }
 
 void TestCommandLine::settingsFileFollowsFolder() {

@@ -4,6 +4,8 @@
 #include "app/memolinecol.h"
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/commandline.h"
+#include "core/programfolder.h"
 #include "dialogs/helpwindow.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
@@ -358,7 +360,8 @@ void TestHandlers::helpText() {
     const QString text = Form5->Memo3->toPlainText();
     QVERIFY(text.startsWith("PELMclient is a client that is used to send email or news group "
                             "messages with the PELM remailer system."));
-    const QStringList topics = {"Sent button",
+    const QStringList topics = {"Program folder:",
+                                "Sent button",
                                 "Clear button",
                                 "News and Mail buttons",
                                 "Use TOR check box",
@@ -385,6 +388,9 @@ void TestHandlers::helpText() {
     QVERIFY(text.endsWith("Mime-Version: 1.0\nContent-Type: text/plain; charset=utf-8; "
                           "format=flowed\nContent-Transfer-Encoding: 8bit\n"));
     QVERIFY(text.contains("Linux") && text.contains("Windows"));
+    // Where this copy works, and where an installed copy does.
+    QVERIFY(text.contains(QStringLiteral("This copy uses %1.").arg(core::programFolder())));
+    QVERIFY(text.contains(core::userFolder()));
 }
 
 QTEST_MAIN(TestHandlers)

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -51,6 +53,8 @@ private slots:
     void signalClosesAsTheWindowManagerDoes_data();
     void signalClosesAsTheWindowManagerDoes();
     void closeWithUnreadableArchive();
+    void installedCopy_data();
+    void installedCopy();
 
     void sequenceRunsOnce();
     void missingGroupFileReportedAndRetried();
@@ -273,6 +277,91 @@ void TestStartup::closeWithUnreadableArchive() {
     QVERIFY2(m_answerer->seen.first().startsWith(QStringLiteral("error:Cannot open file")),
              qPrintable(m_answerer->seen.first()));
     QVERIFY(m_folder->read(QStringLiteral("tst_startup.ini")).contains("[TApplication.Form1]"));
+}
+
+void TestStartup::installedCopy_data() {
+    QTest::addColumn<QStringList>("present"); // of pelm and pelm.cfg, in the user folder
+    QTest::addColumn<QString>("advice");      // the message box's first line; "" for none
+    QTest::newRow("nothing set up")
+        << QStringList{}
+        << "The program folder ~/.local/share/pelmclient lacks \"pelm\" and \"pelm.cfg\".";
+    QTest::newRow("configuration missing")
+        << QStringList{"pelm"}
+        << "The program folder ~/.local/share/pelmclient lacks \"pelm.cfg\".";
+    QTest::newRow("remailer set up") << QStringList{"pelm", "pelm.cfg"} << "";
+}
+
+// An installed copy (share/pelmclient beside bin) started without options works in the user's
+// own folder, made private, never beside the executable; a new user is told what to set up.
+void TestStartup::installedCopy() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, advice);
+    QTemporaryDir prefix;
+    QTemporaryDir runtime;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString home = prefix.filePath(QStringLiteral("home"));
+    const QString user = home + QStringLiteral("/.local/share/pelmclient");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(home));
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QVERIFY(put(prefix.filePath(QStringLiteral("share/pelmclient/System/Relays.txt")), relays));
+    QVERIFY(
+        put(prefix.filePath(QStringLiteral("share/pelmclient/System/GroupHeaders.txt")), groups));
+    const QString examples = prefix.filePath(QStringLiteral("share/doc/pelmclient/examples"));
+    QVERIFY(put(examples + QStringLiteral("/pelm.cfg"), baseConfig));
+    const auto privateMode =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto openMode = privateMode | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!present.isEmpty()) {
+        // A folder the user made keeps its mode.
+        QVERIFY(QDir().mkpath(user));
+        QVERIFY(QFile::setPermissions(user, openMode));
+    }
+    if (present.contains(QStringLiteral("pelm"))) {
+        QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), user + QStringLiteral("/pelm")));
+        QFile::setPermissions(user + QStringLiteral("/pelm"),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    if (present.contains(QStringLiteral("pelm.cfg")))
+        QVERIFY(put(user + QStringLiteral("/pelm.cfg"), baseConfig));
+
+    Client client(bin, QStringLiteral("pelmclient"), runtime.path());
+    client.setEnvironment(QStringLiteral("HOME"), home);
+    client.setEnvironment(QStringLiteral("XDG_DATA_HOME"), QString());
+    client.setEnvironment(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    client.setEnvironment(QStringLiteral("PELM_TEST_CLOSE"), QStringLiteral("1"));
+    client.start(home, {});
+    QVERIFY(client.process.waitForFinished(30000));
+    const QString output = client.output();
+    QCOMPARE(client.process.exitCode(), 0);
+    QVERIFY2(output.contains(QLatin1String("started\n")), qPrintable(output));
+    // Docks match the window to the menu entry, and the window carries the icon.
+    QVERIFY2(
+        output.contains(QLatin1String("identity:org.pelm.pelmclient;16,24,32,48,64,128,256\n")),
+        qPrintable(output));
+
+    const QStringList lines = output.split(u'\n');
+    const auto box = std::find_if(lines.begin(), lines.end(),
+                                  [](const QString& line) { return line.startsWith(u"box:"); });
+    if (advice.isEmpty()) {
+        QVERIFY2(box == lines.end(), qPrintable(output));
+    } else {
+        QVERIFY2(box != lines.end(), qPrintable(output));
+        QCOMPARE(*box, QStringLiteral("box:") + advice);
+        QVERIFY2(output.contains(QStringLiteral("\nExample: %1/pelm.cfg\n").arg(examples)),
+                 qPrintable(output));
+    }
+    QCOMPARE(QFileInfo(user).permissions() & ~QFileDevice::Permissions(0x0700),
+             present.isEmpty() ? privateMode : openMode);
+    // The default data files went to the user folder, the settings too; bin holds the
+    // program alone.
+    QVERIFY(QFileInfo::exists(user + QStringLiteral("/System/Relays.txt")));
+    QVERIFY(QFileInfo::exists(user + QStringLiteral("/pelmclient.ini")));
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("pelmclient")});
 }
 
 void TestStartup::sequenceRunsOnce() {

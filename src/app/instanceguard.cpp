@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "core/commandline.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +63,6 @@ bool guardSingleInstance() {
     // Also on the error output, for a start from a terminal.
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+    QMessageBox::information(nullptr, core::programDisplayName(), text, QMessageBox::Ok);
     return false;
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -35,12 +36,20 @@ void copyDefaults() {
     }
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/pelmclient-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int runProgram(int argc, char* argv[]) {
     // The command line is read before the toolkit starts, so that --help, --version and a
     // mistake are answered without a display and without touching any file.
-    const core::CommandLine commandLine = core::parseCommandLine(argumentsOf(argc, argv));
+    const core::CommandLine commandLine =
+        core::parseCommandLine(argumentsOf(argc, argv), !core::installedDefaultsFolder().isEmpty());
     if (commandLine.action != core::CommandLine::Action::Run) {
         const bool error = commandLine.action == core::CommandLine::Action::Error;
         std::fputs(commandLine.output.toLocal8Bit().constData(), error ? stderr : stdout);
@@ -48,13 +57,19 @@ int runProgram(int argc, char* argv[]) {
     }
 
     // A folder that cannot be made is answered without a display, like a mistake.
-    if (commandLine.createFolder && !QDir().mkpath(commandLine.folder)) {
+    if (commandLine.createFolder && !core::createPrivateFolder(commandLine.folder)) {
         std::fprintf(stderr, "pelmclient: cannot create the program folder \"%s\".\n",
                      QDir::toNativeSeparators(commandLine.folder).toLocal8Bit().constData());
         return 2;
     }
 
     QApplication app(argc, argv);
+    // The window's icon comes from PNGs built in, so that no SVG module is needed; docks match
+    // the window to the menu entry by the desktop file's name (and, under X11, by the class
+    // that the entry names).
+    Q_INIT_RESOURCE(resources);
+    QApplication::setWindowIcon(programIcon());
+    QApplication::setDesktopFileName(QStringLiteral("org.pelm.pelmclient"));
     // A second copy is refused before it reads or writes any file.
     if (!guardSingleInstance())
         return 0;
@@ -64,6 +79,7 @@ int runProgram(int argc, char* argv[]) {
     // The start-up sequence runs at the main window's first activation; a misconfigured
     // relay list ends the event loop there with exit code 0.
     TForm1::startupAtFirstActivation = true;
+    TForm1::adviseMissingRemailer = true;
     createWindows();
     closeOnShutdownSignals(Form1, [] {
         if (Form1)

@@ -7,6 +7,7 @@
 #include "core/programfolder.h"
 #include "core/programrunner.h"
 #include "core/remailerreport.h"
+#include "core/remailersetup.h"
 #include "core/sendrules.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
@@ -270,8 +271,9 @@ void TForm1::RunRemailer(const QString& programName, const QString& parameterTex
     if (program.isEmpty())
         throw core::Failure(
             QStringLiteral("Cannot run \"%1\": the program was found neither in \"%2\" nor on "
-                           "the search path.")
-                .arg(commandLine, core::programFolder()));
+                           "the search path.\n\n%3")
+                .arg(commandLine, core::programFolder(),
+                     core::remailerNextStep(core::installedExampleConfig())));
 
     // The remailer finds "sendmessage.txt", "pelm.cfg" and its pools in the program folder.
     core::ProgramRun run(program, core::commandWords(parameterText), core::programFolder(),

@@ -138,6 +138,7 @@ void TForm1::FormActivate() {
     }
     if (completed && m_routeTakenAtStartup)
         FirstActivation = false;
+    AdviseMissingRemailer();
     // The margin handler moved the focus away; the first thing a user does is type.
     Memo1->setFocus(Qt::OtherFocusReason);
 }

@@ -145,6 +145,12 @@ public:
     void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
     void ShutDownQuietly(); // the process ends under the program (the X server is gone)
 
+    // --- firststart.cpp: what a new user must set up
+    // The real program (not windows a test makes) sets this: the first activation then tells
+    // once whether the program folder lacks the remailer.
+    static bool adviseMissingRemailer;
+    void AdviseMissingRemailer();
+
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
     void ReFormatMenu1Click();
     void AddQuotePrefix1Click();

@@ -51,23 +51,28 @@ QString programVersion() {
     return QStringLiteral(PELM_VERSION);
 }
 
+QString programDisplayName() {
+    return QStringLiteral("PELM Remailer Client");
+}
+
 QString userFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/pelmclient");
 }
 
-CommandLine parseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const QStringList& arguments, bool installed) {
     const QString program = programName(arguments);
 
     QCommandLineParser parser;
     // "-platform offscreen" is one option with a value, as the toolkit reads it.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        QStringLiteral("PELM Remailer Client %1: composes e-mail and news messages as plain "
+        QStringLiteral("%1 %2: composes e-mail and news messages as plain "
                        "text and hands them to the remailer program beside it.\n"
                        "The program folder (remailer, pelm.cfg, System, Doc) is the folder "
-                       "of the executable unless an option names another.")
-            .arg(programVersion()));
+                       "of the executable; for an installed copy (share/pelmclient beside its "
+                       "bin folder) it is %3. An option may name another.")
+            .arg(programDisplayName(), programVersion(), QDir::toNativeSeparators(userFolder())));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
@@ -78,7 +83,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("DIR"));
     const QCommandLineOption user(
         QStringLiteral("user-folder"),
-        QStringLiteral("Use %1 as the program folder, created when missing.")
+        QStringLiteral("Use %1 as the program folder, created for you alone when missing.")
             .arg(QDir::toNativeSeparators(userFolder())));
     parser.addOptions({help, version, folder, user});
     for (const char* name : kToolkitOptionsWithValue) {
@@ -122,7 +127,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return failure(program, QStringLiteral("give one program folder only.") + tryHelp);
 
     CommandLine result;
-    if (parser.isSet(user)) {
+    if (parser.isSet(user) || (installed && !parser.isSet(folder))) {
         // Without a home folder there is no per-user folder to use.
         if (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).isEmpty())
             return failure(program,

@@ -1,9 +1,9 @@
 #include "core/defaultfiles.h"
 
 #include "core/errors.h"
+#include "core/programfolder.h"
 #include "core/textfile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,13 +12,15 @@
 namespace core {
 
 QString defaultsFolderBeside(const QString& executableFolder) {
+    if (executableFolder.isEmpty())
+        return QString();
     const QString folder =
         QDir::cleanPath(executableFolder + QStringLiteral("/../share/pelmclient"));
     return QFileInfo(folder + QStringLiteral("/System")).isDir() ? folder : QString();
 }
 
 QString installedDefaultsFolder() {
-    return defaultsFolderBeside(QCoreApplication::applicationDirPath());
+    return defaultsFolderBeside(executableFolder());
 }
 
 QStringList copyMissingDefaults(const QString& defaultsFolder, const QString& programFolder) {

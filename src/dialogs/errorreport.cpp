@@ -1,5 +1,6 @@
 #include "dialogs/errorreport.h"
 
+#include "core/commandline.h"
 #include "core/errors.h"
 
 #include <QApplication>
@@ -12,8 +13,10 @@ bool g_silenced = false;
 void reportFailure(QWidget* parent, const QString& text) {
     if (g_silenced)
         return;
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Ok, parent);
+    // Titled with the program's name: the display name of the application would also be
+    // appended to every window's caption, which shows its designed text alone.
+    QMessageBox box(QMessageBox::Critical, core::programDisplayName(), text, QMessageBox::Ok,
+                    parent);
     box.setObjectName(QStringLiteral("ErrorDialog"));
     box.exec();
 }
@@ -28,5 +31,9 @@ void runGuarded(QWidget* parent, const std::function<void()>& handler) {
     }
 }
 
-SilencedFailures::SilencedFailures() : m_previous(g_silenced) { g_silenced = true; }
-SilencedFailures::~SilencedFailures() { g_silenced = m_previous; }
+SilencedFailures::SilencedFailures() : m_previous(g_silenced) {
+    g_silenced = true;
+}
+SilencedFailures::~SilencedFailures() {
+    g_silenced = m_previous;
+}

@@ -1,14 +1,29 @@
 #include "dialogs/helpwindow.h"
 
+#include "core/commandline.h"
+#include "core/programfolder.h"
+
+#include <QDir>
+
 // The text of the help window's "Text" tab, one paragraph per topic.
 
-QString TForm5::helpText() {
+namespace {
+
+// %1: the user folder, %2: the program folder of this copy.
+QString textWithFolders() {
     return QStringLiteral(
         "PELMclient is a client that is used to send email or news group messages with the PELM "
         "remailer system. It writes no mail itself: it hands each message to the remailer "
         "program (pelm, or pelmtor when sending through Tor; pelm.exe and pelmtor.exe on "
         "Windows) that lies beside it in the program folder. The program runs on Linux and on "
         "Windows; its data files are plain text files in the \"System\" folder beside it.\n"
+        "\n"
+        "Program folder: the remailer (pelm, pelmtor), its pelm.cfg, the pool folders and the "
+        "\"System\" and \"Doc\" folders lie in one folder. It is the folder of the program "
+        "itself, or the one named when the program is started with --folder DIR (the "
+        "remailer's folder). An installed copy (one with share/pelmclient beside its bin "
+        "folder, such as /usr/bin/pelmclient) uses your own folder %1 instead, readable by you "
+        "alone. This copy uses %2.\n"
         "\n"
         "Sent button: opens the saved sent messages (System/SentMessages.txt) in a viewer. The "
         "viewer's \"Scrub\" overwrites the file several times and leaves it empty.\n"
@@ -105,4 +120,11 @@ QString TForm5::helpText() {
         "Mime-Version: 1.0\n"
         "Content-Type: text/plain; charset=utf-8; format=flowed\n"
         "Content-Transfer-Encoding: 8bit\n");
+}
+
+} // namespace
+
+QString TForm5::helpText() {
+    return textWithFolders().arg(QDir::toNativeSeparators(core::userFolder()),
+                                 QDir::toNativeSeparators(core::programFolder()));
 }

@@ -31,7 +31,7 @@ const QColor kRed(0xFF, 0x00, 0x00);
 const QString kTitle = QStringLiteral("Warning");
 
 constexpr int kLabelWidth = 281; // the message label's minimum (and wrapped) width
-constexpr int kMaxShown = 255;   // characters of a message that are shown at most
+constexpr int kMaxShown = kMessageBoxMaxShown;
 
 QFont verdana(int pixels, bool bold = false) {
     QFont font(QStringLiteral("Verdana"));

@@ -87,6 +87,9 @@ private:
 // The one instance.
 extern TMsgBxDlg1* MsgBxDlg1;
 
+// Characters of a message that the box shows at most; the rest is cut.
+inline constexpr int kMessageBoxMaxShown = 255;
+
 // Asks through MsgBxDlg1 and returns its result code: ButtonParams + CentralMessagesRtn +
 // MsgBxResult in one call, for callers that need no typed answer.
 int askMessageBox(const QString& first, const QString& second, int mode, const QString& text);

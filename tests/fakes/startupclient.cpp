@@ -4,6 +4,7 @@
 //   "box:<text>"      the message box (answered with PELM_TEST_ANSWER, default 1)
 //   "error:<text>"    the standard error dialog (acknowledged)
 //   "started"         the start-up sequence has run to its end
+//   "identity:<desktop file name>;<icon sizes>"  right after "started"
 //   "did:<action>"    an action of PELM_TEST_ACTIONS has been done (see runActions)
 //   "viewer:<line>"   after "sent": the first line the archive viewer shows
 //   "note:<line>"     after "send": a line of the report the program added ("[The remailer...")
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -142,6 +144,11 @@ void watch() {
     if (!started && Form1 && Form1->isVisible() && !Form1->FirstActivation) {
         started = true;
         tell(QStringLiteral("started"));
+        QStringList sizes;
+        for (const QSize& size : QApplication::windowIcon().availableSizes())
+            sizes.append(QString::number(size.width()));
+        tell(QStringLiteral("identity:%1;%2")
+                 .arg(QGuiApplication::desktopFileName(), sizes.join(u',')));
         QTimer::singleShot(0, runActions);
     }
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a user gets: the program, its
-# default data files, desktop entry, icon, metainfo and manual page; the installed program
-# answers --version and --help without a display, refuses a missing folder with exit code 2,
-# and fills a fresh program folder with the default data files at start.
+# default data files, desktop entry, icon, metainfo, manual page and example pelm.cfg; the
+# installed program answers --version and --help without a display, refuses a missing folder
+# with exit code 2, and fills a fresh program folder with the default data files at start.
 set -euo pipefail
 build=$1
 cmake=$2
@@ -24,7 +24,7 @@ for f in bin/pelmclient \
     share/applications/org.pelm.pelmclient.desktop \
     share/icons/hicolor/scalable/apps/org.pelm.pelmclient.svg \
     share/metainfo/org.pelm.pelmclient.metainfo.xml \
-    share/man/man1/pelmclient.1; do
+    share/man/man1/pelmclient.1 share/doc/pelmclient/examples/pelm.cfg; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/pelmclient" ] || fail "bin/pelmclient is not executable"

@@ -51,8 +51,12 @@ void Client::runUnprivileged() {
 }
 
 void Client::start(const QString& folder) {
+    start(folder, {QStringLiteral("--folder"), folder});
+}
+
+void Client::start(const QString& workingFolder, const QStringList& arguments) {
     process.setProcessEnvironment(m_environment);
-    process.setWorkingDirectory(folder);
+    process.setWorkingDirectory(workingFolder);
 #ifdef Q_OS_UNIX
     if (m_unprivileged)
         process.setChildProcessModifier([] {
@@ -60,7 +64,7 @@ void Client::start(const QString& folder) {
                 ::_exit(126);
         });
 #endif
-    process.start(m_program, {QStringLiteral("--folder"), folder});
+    process.start(m_program, arguments);
 }
 
 bool Client::waitFor(const QString& prefix, int milliseconds) {

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 // Every file and folder below the folder with its contents ("<folder>" for a folder), to
 // show what a run wrote and what it left alone.
@@ -22,7 +23,10 @@ public:
     // Runs the program as the unprivileged user "nobody" when this process is the
     // administrator, so that file permissions stop it as they stop a user.
     void runUnprivileged();
+    // Starts the program with "--folder folder", in that folder.
     void start(const QString& folder);
+    // Starts the program with exactly these arguments, in the working folder.
+    void start(const QString& workingFolder, const QStringList& arguments);
     // Waits for a line of the watcher that starts with the prefix.
     bool waitFor(const QString& prefix, int milliseconds = 30000);
     bool said(const QString& prefix);

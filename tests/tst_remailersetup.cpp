@@ -1,0 +1,118 @@
+// What a new user is told when the program folder lacks the remailer: which of "pelm" and
+// "pelm.cfg" is missing (a remailer on PATH counts), the folder, the next step and, for an
+// install, the example configuration, all within what the message box shows.
+
+#include "core/programfolder.h"
+#include "core/remailersetup.h"
+
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestRemailerSetup : public QObject {
+    Q_OBJECT
+private slots:
+    void missingFiles_data();
+    void missingFiles();
+    void exampleOfAnInstall();
+    void advice_data();
+    void advice();
+};
+
+void TestRemailerSetup::missingFiles_data() {
+    QTest::addColumn<QStringList>("present"); // "pelm", "pelm.cfg", "cfg folder", "pelm on PATH"
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("nothing") << QStringList{} << QStringList{"pelm", "pelm.cfg"};
+    QTest::newRow("remailer only") << QStringList{"pelm"} << QStringList{"pelm.cfg"};
+    QTest::newRow("configuration only") << QStringList{"pelm.cfg"} << QStringList{"pelm"};
+    QTest::newRow("both") << QStringList{"pelm", "pelm.cfg"} << QStringList{};
+    QTest::newRow("remailer on PATH") << QStringList{"pelm on PATH", "pelm.cfg"} << QStringList{};
+    QTest::newRow("configuration a folder")
+        << QStringList{"pelm", "cfg folder"} << QStringList{"pelm.cfg"};
+}
+
+void TestRemailerSetup::missingFiles() {
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, missing);
+    ProgramFolder folder;
+    QTemporaryDir path;
+    if (present.contains(QStringLiteral("pelm")))
+        folder.installFakeRemailer();
+    if (present.contains(QStringLiteral("pelm on PATH"))) {
+        QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), path.filePath("pelm")));
+        QVERIFY(QFile::setPermissions(path.filePath("pelm"),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    if (present.contains(QStringLiteral("pelm.cfg")))
+        folder.write("pelm.cfg", "Outfile=false\r\n");
+    if (present.contains(QStringLiteral("cfg folder")))
+        folder.makeFolder(QStringLiteral("pelm.cfg"));
+    const PathOverride onlyThere(path.path());
+    QCOMPARE(core::missingRemailerFiles(), missing);
+}
+
+void TestRemailerSetup::exampleOfAnInstall() {
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QCOMPARE(core::exampleConfigBeside(bin), QString()); // a build tree has none
+    const QString examples = prefix.filePath(QStringLiteral("share/doc/pelmclient/examples"));
+    QVERIFY(QDir().mkpath(examples));
+    QFile example(examples + QStringLiteral("/pelm.cfg"));
+    QVERIFY(example.open(QIODevice::WriteOnly));
+    QCOMPARE(core::exampleConfigBeside(bin), example.fileName());
+    QCOMPARE(core::remailerNextStep(example.fileName()),
+             QStringLiteral("Put the remailer's pelm, pelmtor and pelm.cfg in the program folder, "
+                            "or start the client with --folder <remailer's folder>.\nExample: %1")
+                 .arg(example.fileName()));
+}
+
+void TestRemailerSetup::advice_data() {
+    const QString home = QDir::homePath();
+    const QString example = QStringLiteral("/usr/share/doc/pelmclient/examples/pelm.cfg");
+    const QString step = QStringLiteral("Put the remailer's pelm, pelmtor and pelm.cfg there, or "
+                                        "start the client with --folder <remailer's folder>.");
+    const QString exampleLine =
+        QStringLiteral("\nExample: /usr/share/doc/pelmclient/examples/pelm.cfg");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QString>("example");
+    QTest::addColumn<QString>("expected"); // "" where only the limits are checked
+    QTest::newRow("user folder of an install, both missing")
+        << home + "/.local/share/pelmclient" << QStringList{"pelm", "pelm.cfg"} << example
+        << "The program folder ~/.local/share/pelmclient lacks \"pelm\" and \"pelm.cfg\".\n" +
+               step + exampleLine;
+    QTest::newRow("configuration missing, build tree")
+        << QStringLiteral("/opt/remailer") << QStringList{"pelm.cfg"} << QString()
+        << "The program folder /opt/remailer lacks \"pelm.cfg\".\n" + step;
+    QTest::newRow("a folder merely starting like the home folder")
+        << home + "x/remailer" << QStringList{"pelm"} << QString()
+        << "The program folder " + home + "x/remailer lacks \"pelm\".\n" + step;
+    QTest::newRow("long folder: the example goes")
+        << "/srv/" + QString(60, u'r') << QStringList{"pelm", "pelm.cfg"} << example << "";
+    QTest::newRow("very long folder: shortened in the middle")
+        << "/srv/" + QString(400, u'r') + "/end" << QStringList{"pelm", "pelm.cfg"} << example
+        << "";
+}
+
+void TestRemailerSetup::advice() {
+    QFETCH(QString, folder);
+    QFETCH(QStringList, missing);
+    QFETCH(QString, example);
+    QFETCH(QString, expected);
+    constexpr qsizetype limit = 255;
+    const QString text = core::firstStartAdvice(folder, missing, example, limit);
+    if (!expected.isEmpty())
+        QCOMPARE(text, expected);
+    QVERIFY2(text.size() <= limit, qPrintable(text));
+    // The next step is never what the limit cuts.
+    QVERIFY2(text.contains(QLatin1String("start the client with --folder")), qPrintable(text));
+    if (folder.size() > 200)
+        QVERIFY(text.contains(QStringLiteral("/srv/rr")) && text.contains(QStringLiteral("r/end")));
+}
+
+QTEST_MAIN(TestRemailerSetup)
+#include "tst_remailersetup.moc"

@@ -55,8 +55,8 @@ int runProgram(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     // A second copy is refused before it reads or writes any file.
-    if (!guardSingleInstance())
-        return 0;
+    if (int code = 0; !guardSingleInstance(&code))
+        return code;
     if (!commandLine.folder.isEmpty())
         core::setProgramFolder(commandLine.folder);
     runGuarded(nullptr, copyDefaults);

@@ -33,7 +33,8 @@ struct CommandLine {
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The per-user program folder: "pelmclient" in the user's data folder
-// (~/.local/share/pelmclient). The desktop entry starts the program there.
+// (~/.local/share/pelmclient). The desktop entry starts the program there. Empty when the
+// user has no data folder (no HOME).
 QString userFolder();
 
 } // namespace core

@@ -56,7 +56,8 @@ void TForm1::AddQuotePrefix1Click() {
         return;
     // With word wrap on, CaretLine counts display lines; quoting starts at the start of the
     // text line that holds it, never in the middle of a line.
-    const int first = memoTextLineOfDisplayLine(Memo1, CaretLine);
+    const int first = CaretLine == kCaretLineAtMark ? keptCaretTextLine(Memo1)
+                                                    : memoTextLineOfDisplayLine(Memo1, CaretLine);
     if (first >= 0) {
         QTextCursor cursor(Memo1->document()->findBlockByNumber(first));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -66,6 +67,7 @@ void TForm1::AddQuotePrefix1Click() {
         cursor.endEditBlock();
     }
     CaretLine = -1;
+    keepCaretPlace(Memo1, false);
 }
 
 void TForm1::AddInArticleMenuItem2Click() {

@@ -55,6 +55,7 @@ private slots:
     void parse();
     void folderBecomesAbsolute();
     void unreadableFolder();
+    void userFolder_data();
     void userFolder();
     void installedCopy_data();
     void installedCopy();
@@ -169,16 +170,61 @@ void TestCommandLine::unreadableFolder() {
     QVERIFY2(result.output.contains(QLatin1String("cannot be read")), qPrintable(result.output));
 }
 
+void TestCommandLine::userFolder_data() {
+    // Environment values: a null string leaves the variable unset; "<dir>" stands for a
+    // temporary folder. folder: the program folder chosen, empty when refused.
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("dataHome");
+    QTest::addColumn<QString>("folder");
+    const QString unset;
+    QTest::newRow("home folder") << "<dir>/home" << unset << "<dir>/home/.local/share/pelmclient";
+    QTest::newRow("XDG_DATA_HOME") << "<dir>/home"
+                                   << "<dir>/data"
+                                   << "<dir>/data/pelmclient";
+    QTest::newRow("no HOME: refused") << unset << unset << "";
+    QTest::newRow("empty HOME: refused") << "" << unset << "";
+    QTest::newRow("no HOME, relative XDG_DATA_HOME: refused") << unset << "data"
+                                                              << "";
+    QTest::newRow("no HOME but XDG_DATA_HOME") << unset << "<dir>/data"
+                                               << "<dir>/data/pelmclient";
+}
+
 void TestCommandLine::userFolder() {
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toLocal8Bit());
+    QFETCH(QString, home);
+    QFETCH(QString, dataHome);
+    QFETCH(QString, folder);
+    const auto fill = [this](QString text) {
+        return text.replace(QStringLiteral("<dir>"), m_dir.path());
+    };
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const auto set = [](const char* name, const QString& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    };
+    set("HOME", fill(home));
+    set("XDG_DATA_HOME", fill(dataHome));
     const CommandLine result =
         core::parseCommandLine({QStringLiteral("pelmclient"), QStringLiteral("--user-folder")});
-    qputenv("XDG_DATA_HOME", saved);
+    const CommandLine help =
+        core::parseCommandLine({QStringLiteral("pelmclient"), QStringLiteral("--help")});
+    set("HOME", savedHome.isNull() ? QString() : QString::fromLocal8Bit(savedHome));
+    set("XDG_DATA_HOME", savedData.isNull() ? QString() : QString::fromLocal8Bit(savedData));
+
+    if (folder.isEmpty()) {
+        QCOMPARE(result.action, Action::Error);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.output,
+                 QStringLiteral("pelmclient: there is no per-user data folder (is HOME set?).\n"));
+        QVERIFY2(!help.output.contains(QLatin1String("/.local/share")), qPrintable(help.output));
+        return;
+    }
     QCOMPARE(result.action, Action::Run);
-    QCOMPARE(result.folder, m_dir.filePath(QStringLiteral("data/pelmclient")));
+    QCOMPARE(result.folder, fill(folder));
     QVERIFY(result.createFolder);
-    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("data")))); // created at start only
+    QVERIFY(!QFile::exists(fill(folder))); // created at start only
 }
 
 void TestCommandLine::installedCopy_data() {

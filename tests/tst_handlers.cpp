@@ -14,12 +14,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -68,6 +70,7 @@ private slots:
     void columnReadOutWrapped();
     void displayLinesFollowEdits();
     void keyReleaseAndFocus();
+    void longPasteIsCheapAndShowsBusy();
     void clear_data();
     void clear();
     void wordWrapButton();
@@ -187,6 +190,42 @@ void TestHandlers::keyReleaseAndFocus() {
     Form1->Panel1->setFocus();
     QTRY_VERIFY(!memo->hasFocus());
     QVERIFY(Form1->ColPanel1->isHidden());
+}
+
+void TestHandlers::longPasteIsCheapAndShowsBusy() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setPlainText("first\n");
+    memo->moveCursor(QTextCursor::End);
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines.append(i % 3 ? QStringLiteral("line %1").arg(i) : kLongLine);
+    QApplication::clipboard()->setText(lines.join(u'\n') + "\nlast x");
+    Qt::CursorShape pointer = Qt::ArrowCursor;
+    const QMetaObject::Connection watch =
+        connect(memo->document(), &QTextDocument::contentsChange, this, [&pointer] {
+            if (const QCursor* shown = QGuiApplication::overrideCursor())
+                pointer = shown->shape();
+        });
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    disconnect(watch);
+    QCOMPARE(pointer, Qt::WaitCursor); // while the text went in
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // The read-out shows the caret's column without laying out the text above it.
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("7"));
+    QCOMPARE(memo->document()->findBlockByNumber(1500).layout()->lineCount(), 0);
+    // The quote starts at the caret's line, wherever edits made since have moved it.
+    QTextCursor(memo->document()).insertText("added on top\n");
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QVERIFY(memo->toPlainText().endsWith("\nline 2999\n> last x"));
+    QCOMPARE(Form1->CaretLine, -1);
+    // Near the top the display line is counted again.
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(memo, Qt::Key_Right);
+    QCOMPARE(Form1->CaretLine, 0);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("2"));
 }
 
 void TestHandlers::clear_data() {

@@ -168,10 +168,12 @@ void TestStartup::refusalText() {
 
 void TestStartup::guardRefusesWhileTheLockIsHeld() {
     // Another title is free; this process's own title, once held, refuses a second taking.
-    QVERIFY(lockSingleInstance(QStringLiteral("another-title")));
-    QVERIFY(lockSingleInstance(applicationTitle()));
-    QVERIFY(!lockSingleInstance(applicationTitle()));
-    QVERIFY(!guardSingleInstance());
+    QCOMPARE(lockSingleInstance(QStringLiteral("another-title")), InstanceLockState::Taken);
+    QCOMPARE(lockSingleInstance(applicationTitle()), InstanceLockState::Taken);
+    QCOMPARE(lockSingleInstance(applicationTitle()), InstanceLockState::HeldByAnother);
+    int exitCode = -1;
+    QVERIFY(!guardSingleInstance(&exitCode));
+    QCOMPARE(exitCode, 0);
     QCOMPARE(m_answerer->seen,
              QStringList{"error:You can only have one instance of [TST_STARTUP] running at one "
                          "time."});

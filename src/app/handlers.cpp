@@ -98,8 +98,13 @@ protected:
 } // namespace
 
 void TForm1::Memo1Click() {
-    const MemoLineCol at = GetMemoLineCol(Memo1);
-    CaretLine = at.line;
+    // Counting the display lines above the caret lays out every block up to it: after a long
+    // paste that is the whole text, which the text area itself never lays out. Then the
+    // caret's place is kept instead, and the quote button counts from its line.
+    constexpr int kLayoutBudget = 64 * 1024; // characters: about ten milliseconds of layout
+    const MemoLineCol at = GetMemoLineColWithin(Memo1, kLayoutBudget);
+    CaretLine = at.line >= 0 ? at.line : kCaretLineAtMark;
+    keepCaretPlace(Memo1, CaretLine == kCaretLineAtMark);
     CaretCol = at.col;
     ColPanel1->setText(QString::number(CaretCol + 1));
 }

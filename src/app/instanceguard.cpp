@@ -1,16 +1,16 @@
 #include "app/startup.h"
-
 #include "core/commandline.h"
+#include "core/instancelock.h"
+#include "dialogs/errorreport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <memory>
+#include <vector>
 
 // One copy of the program at a time: a lock file named after the executable's own name.
 // Copies under other names do not see each other. The lock names no program folder, so
@@ -43,26 +43,43 @@ QString instanceLockPath(const QString& title) {
     return folder + u'/' + title + QStringLiteral(".lock");
 }
 
-bool lockSingleInstance(const QString& title) {
-    // Held for the life of the process; a crashed holder's lock is taken over at once,
-    // since its process no longer runs.
-    static std::unique_ptr<QLockFile> held;
-    auto lock = std::make_unique<QLockFile>(instanceLockPath(title));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(100))
-        return false;
-    held = std::move(lock);
-    return true;
+InstanceLockState lockSingleInstance(const QString& title, QString* problem) {
+    // Held for the life of the process.
+    static std::vector<core::InstanceLock> held;
+    core::InstanceLock lock = core::takeInstanceLock(instanceLockPath(title));
+    switch (lock.state) {
+    case core::InstanceLock::State::Taken:
+        held.push_back(std::move(lock));
+        return InstanceLockState::Taken;
+    case core::InstanceLock::State::HeldByAnother:
+        return InstanceLockState::HeldByAnother;
+    case core::InstanceLock::State::Failed:
+        break;
+    }
+    if (problem)
+        *problem = lock.problem;
+    return InstanceLockState::Failed;
 }
 
-bool guardSingleInstance() {
+bool guardSingleInstance(int* exitCode) {
     const QString title = applicationTitle();
-    if (lockSingleInstance(title))
+    QString problem;
+    const InstanceLockState state = lockSingleInstance(title, &problem);
+    if (state == InstanceLockState::Taken)
         return true;
-    const QString text = instanceRefusalText(title);
+    const bool refused = state == InstanceLockState::HeldByAnother;
+    const QString text =
+        refused ? instanceRefusalText(title)
+                : problem + QStringLiteral("\n\nThe program keeps this file while it runs, so "
+                                           "that only one copy runs at a time; it cannot start "
+                                           "without it.");
     // Also on the error output, for a start from a terminal.
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    QMessageBox::information(nullptr, core::programDisplayName(), text, QMessageBox::Ok);
+    if (refused)
+        QMessageBox::information(nullptr, core::programDisplayName(), text, QMessageBox::Ok);
+    else
+        reportFailure(nullptr, text);
+    *exitCode = refused ? 0 : 1;
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include "dialogs/errorreport.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/messagearea.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
 
@@ -132,7 +133,7 @@ void TForm1::buildTopBar() {
 }
 
 void TForm1::buildMessageArea() {
-    Memo1 = named(new QPlainTextEdit(this), "Memo1");
+    Memo1 = named(new MessageArea(this), "Memo1");
     Memo1->setGeometry(0, 26, 943, 498);
     QFont font(QStringLiteral("Courier New"));
     font.setPixelSize(15);

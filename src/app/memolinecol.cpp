@@ -33,6 +33,14 @@ public:
                      : new DisplayLines(document, memo->viewport());
     }
 
+    // Characters of the blocks above the given one that are not laid out yet.
+    int notLaidOutAbove(const QTextBlock& target) {
+        checkLayoutKey();
+        if (target.blockNumber() <= m_laidOut)
+            return 0;
+        return target.position() - m_document->findBlockByNumber(m_laidOut).position();
+    }
+
     // Lays out every block up to and including the given one.
     void layOutUpTo(const QTextBlock& target) {
         checkLayoutKey();
@@ -72,6 +80,8 @@ public:
         return QTextBlock();
     }
 
+    QTextCursor kept; // the caret's place while CaretLine is not counted
+
 private:
     void checkLayoutKey() {
         // The text area lays its text out again at the width of its viewport.
@@ -107,6 +117,41 @@ MemoLineCol GetMemoLineCol(QPlainTextEdit* memo) {
     if (!line.isValid())
         return {block.firstLineNumber(), inBlock};
     return {block.firstLineNumber() + line.lineNumber(), inBlock - line.textStart()};
+}
+
+MemoLineCol GetMemoLineColWithin(QPlainTextEdit* memo, int layoutBudget) {
+    const int start = memo->textCursor().selectionStart();
+    const QTextBlock block = memo->document()->findBlock(start);
+    if (!block.isValid())
+        return {};
+    if (DisplayLines::of(memo)->notLaidOutAbove(block) <= layoutBudget)
+        return GetMemoLineCol(memo);
+    // The caret's own block is laid out anyway: the text area shows it.
+    if (block.layout()->lineCount() == 0)
+        memo->document()->documentLayout()->blockBoundingRect(block);
+    const int inBlock = start - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    return {-1, line.isValid() ? inBlock - line.textStart() : inBlock};
+}
+
+void keepCaretPlace(QPlainTextEdit* memo, bool keep) {
+    QTextCursor& kept = DisplayLines::of(memo)->kept;
+    kept = QTextCursor();
+    if (keep) {
+        kept = QTextCursor(memo->document());
+        kept.setPosition(memo->textCursor().selectionStart());
+    }
+}
+
+int keptCaretLineStart(QPlainTextEdit* memo) {
+    const QTextCursor& kept = DisplayLines::of(memo)->kept;
+    if (kept.isNull())
+        return -1;
+    const QTextBlock block = kept.block();
+    const int inBlock = kept.position() - block.position();
+    const qsizetype separator =
+        inBlock > 0 ? block.text().lastIndexOf(QChar::LineSeparator, inBlock - 1) : -1;
+    return block.position() + int(separator + 1);
 }
 
 int memoLineStartOfDisplayLine(QPlainTextEdit* memo, int displayLine) {

@@ -71,8 +71,8 @@ int runProgram(int argc, char* argv[]) {
     QApplication::setWindowIcon(programIcon());
     QApplication::setDesktopFileName(QStringLiteral("org.pelm.pelmclient"));
     // A second copy is refused before it reads or writes any file.
-    if (!guardSingleInstance())
-        return 0;
+    if (int code = 0; !guardSingleInstance(&code))
+        return code;
     if (!commandLine.folder.isEmpty())
         core::setProgramFolder(commandLine.folder);
     runGuarded(nullptr, copyDefaults);

@@ -63,7 +63,8 @@ void TForm1::AddQuotePrefix1Click() {
         return;
     // With word wrap on, CaretLine counts display lines; quoting starts at the start of the
     // line the user sees there (ended by Enter or Shift+Enter), never in the middle of one.
-    const int first = memoLineStartOfDisplayLine(Memo1, CaretLine);
+    const int first = CaretLine == kCaretLineAtMark ? keptCaretLineStart(Memo1)
+                                                    : memoLineStartOfDisplayLine(Memo1, CaretLine);
     if (first >= 0) {
         QTextCursor cursor(Memo1->document());
         cursor.setPosition(first);
@@ -74,6 +75,7 @@ void TForm1::AddQuotePrefix1Click() {
         cursor.endEditBlock();
     }
     CaretLine = -1;
+    keepCaretPlace(Memo1, false);
 }
 
 void TForm1::AddInArticleMenuItem2Click() {

@@ -13,13 +13,18 @@ QString instanceRefusalText(const QString& title);
 // The lock file of the title in the per-user runtime folder.
 QString instanceLockPath(const QString& title);
 
-// Takes the lock of the title and keeps it until the process ends. False when another
-// living process holds it, when it is not free within 100 ms, or when it cannot be made.
-bool lockSingleInstance(const QString& title);
+// What became of the lock of a title.
+enum class InstanceLockState { Taken, HeldByAnother, Failed };
 
-// The guard: takes the lock of the application title, or shows the refusal in the
-// platform's plain message dialog and answers false (the process must then end).
-bool guardSingleInstance();
+// Takes the lock of the title and keeps it until the process ends. HeldByAnother when a
+// running process holds it (a lock of an ended one is taken over); Failed, with what failed,
+// the path and the system's reason in problem, when the lock file cannot be made.
+InstanceLockState lockSingleInstance(const QString& title, QString* problem = nullptr);
+
+// The guard: takes the lock of the application title. When that fails it shows why in the
+// platform's plain message dialog, sets the exit code (0 for a second copy refused, 1 for
+// a lock that cannot be made) and answers false: the process must then end.
+bool guardSingleInstance(int* exitCode);
 
 // The whole program, from the command line to the end of the event loop.
 int runProgram(int argc, char* argv[]);

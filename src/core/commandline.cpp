@@ -56,8 +56,15 @@ QString programDisplayName() {
 }
 
 QString userFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/pelmclient");
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    // Without a home folder (and no XDG_DATA_HOME) the toolkit answers a folder below the
+    // root, "/.local/share": that is nobody's data folder.
+    if (!qEnvironmentVariable("XDG_DATA_HOME").startsWith(u'/') &&
+        qEnvironmentVariable("HOME").isEmpty())
+        return QString();
+#endif
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/pelmclient");
 }
 
 CommandLine parseCommandLine(const QStringList& arguments, bool installed) {
@@ -81,10 +88,12 @@ CommandLine parseCommandLine(const QStringList& arguments, bool installed) {
         QStringLiteral("folder"),
         QStringLiteral("Use <DIR> as the program folder: the remailer's folder. It must exist."),
         QStringLiteral("DIR"));
+    const QString perUser = userFolder();
     const QCommandLineOption user(
         QStringLiteral("user-folder"),
         QStringLiteral("Use %1 as the program folder, created for you alone when missing.")
-            .arg(QDir::toNativeSeparators(userFolder())));
+            .arg(perUser.isEmpty() ? QStringLiteral("\"pelmclient\" in the per-user data folder")
+                                   : QDir::toNativeSeparators(perUser)));
     parser.addOptions({help, version, folder, user});
     for (const char* name : kToolkitOptionsWithValue) {
         QCommandLineOption option(QString(QLatin1String(name)), QString(), QStringLiteral("value"));
@@ -129,10 +138,10 @@ CommandLine parseCommandLine(const QStringList& arguments, bool installed) {
     CommandLine result;
     if (parser.isSet(user) || (installed && !parser.isSet(folder))) {
         // Without a home folder there is no per-user folder to use.
-        if (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).isEmpty())
+        result.folder = perUser;
+        if (result.folder.isEmpty())
             return failure(program,
                            QStringLiteral("there is no per-user data folder (is HOME set?)."));
-        result.folder = userFolder();
         result.createFolder = true;
     } else if (parser.isSet(folder)) {
         const QString given = parser.value(folder);

@@ -40,7 +40,8 @@ struct CommandLine {
 CommandLine parseCommandLine(const QStringList& arguments, bool installed = false);
 
 // The per-user program folder: "pelmclient" in the user's data folder
-// (~/.local/share/pelmclient): the program folder of an installed copy.
+// (~/.local/share/pelmclient): the program folder of an installed copy. Empty when the user
+// has no data folder (no HOME).
 QString userFolder();
 
 } // namespace core

@@ -19,6 +19,7 @@ private:
 };
 
 // "Cannot <action> file "<path>": <reason>" — the one wording for file failures.
+QString fileErrorText(const QString& action, const QString& path, const QString& reason);
 [[noreturn]] void throwFileError(const QString& action, const QString& path,
                                  const QString& reason);
 

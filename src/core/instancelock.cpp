@@ -1,0 +1,122 @@
+#include "core/instancelock.h"
+
+#include "core/errors.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLockFile>
+#include <QSysInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <signal.h>
+#endif
+
+namespace core {
+
+InstanceLock::InstanceLock() = default;
+InstanceLock::InstanceLock(InstanceLock&&) noexcept = default;
+InstanceLock& InstanceLock::operator=(InstanceLock&&) noexcept = default;
+InstanceLock::~InstanceLock() = default;
+
+namespace {
+
+// Long enough for a copy that is starting to have written its lock file.
+constexpr int kStartingCopyMs = 100;
+
+InstanceLock outcome(InstanceLock::State state, const QString& problem = QString()) {
+    InstanceLock lock;
+    lock.state = state;
+    lock.problem = problem;
+    return lock;
+}
+
+// Whether the lock file names a process that runs. The toolkit takes over a lock of an
+// ended process by itself; one it could not remove, and an empty or garbled file, come here.
+// A process on another machine cannot be asked and counts as running.
+bool namesRunningProcess(const QLockFile& lock) {
+    qint64 pid = 0;
+    QString host;
+    if (!lock.getLockInfo(&pid, &host, nullptr))
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+#ifdef Q_OS_UNIX
+    return !(::kill(pid_t(pid), 0) == -1 && errno == ESRCH);
+#else
+    return true;
+#endif
+}
+
+// Why the lock file cannot be made, as the system says it: the toolkit does not tell.
+// Empty when making and writing it works after all.
+QString whyNotCreated(const QString& path) {
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fileErrorText(QStringLiteral("create"), path, probe.errorString());
+    const bool written =
+        probe.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n') > 0 &&
+        probe.flush();
+    const QString reason = probe.errorString();
+    probe.close();
+    probe.remove();
+    return written ? QString() : fileErrorText(QStringLiteral("create"), path, reason);
+}
+
+InstanceLock taken(std::unique_ptr<QLockFile> lock) {
+    InstanceLock result = outcome(InstanceLock::State::Taken);
+    result.file = std::move(lock);
+    return result;
+}
+
+// After the toolkit could not make the lock file: says why, or takes the lock when the cause
+// has passed meanwhile.
+InstanceLock notCreated(std::unique_ptr<QLockFile> lock, const QString& path) {
+    const QString problem = whyNotCreated(path);
+    if (!problem.isEmpty())
+        return outcome(InstanceLock::State::Failed, problem);
+    if (lock->tryLock(0))
+        return taken(std::move(lock));
+    if (lock->error() == QLockFile::LockFailedError)
+        return outcome(InstanceLock::State::HeldByAnother);
+    return outcome(InstanceLock::State::Failed,
+                   fileErrorText(QStringLiteral("create"), path, QStringLiteral("Unknown error")));
+}
+
+// Removes a stale lock file and takes the lock in its place.
+InstanceLock takeOver(std::unique_ptr<QLockFile> lock, const QString& path) {
+    // Two copies starting at once must not both remove it: the later one would remove the
+    // lock the first has just made. The toolkit's own takeover uses the same guard file. Where
+    // the guard cannot be made, no lock file can be made either, and the removal is harmless.
+    QLockFile guard(path + QStringLiteral(".rmlock"));
+    if (!guard.tryLock(kStartingCopyMs) && guard.error() == QLockFile::LockFailedError)
+        return outcome(InstanceLock::State::HeldByAnother); // another copy is taking it over
+    if (namesRunningProcess(*lock))
+        return outcome(InstanceLock::State::HeldByAnother);
+    QFile stale(path);
+    if (!stale.remove() && stale.exists())
+        return outcome(InstanceLock::State::Failed,
+                       fileErrorText(QStringLiteral("remove"), path, stale.errorString()));
+    if (lock->tryLock(0))
+        return taken(std::move(lock));
+    if (lock->error() == QLockFile::LockFailedError)
+        return outcome(InstanceLock::State::HeldByAnother);
+    return notCreated(std::move(lock), path);
+}
+
+} // namespace
+
+InstanceLock takeInstanceLock(const QString& path) {
+    auto lock = std::make_unique<QLockFile>(path);
+    // Held for the whole life of the process: never stale by age, only when its process ended.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(kStartingCopyMs))
+        return taken(std::move(lock));
+    if (lock->error() != QLockFile::LockFailedError)
+        return notCreated(std::move(lock), path);
+    if (namesRunningProcess(*lock))
+        return outcome(InstanceLock::State::HeldByAnother);
+    return takeOver(std::move(lock), path);
+}
+
+} // namespace core

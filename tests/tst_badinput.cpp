@@ -198,9 +198,9 @@ void TestBadInput::badInput_data() {
             << sent)
         << Ending::KeepsRunning << sendWrites;
 
-    // The configuration file is rewritten at the start (which then waits for it) and by the
-    // relay choice. The start says once what is missing and what to do; the relay choice says
-    // it again.
+    // The configuration file is rewritten at the start (which waits for one that cannot be
+    // written; a missing one has nothing to align) and by the relay choice. The start says
+    // once what is missing and what to do; the relay choice says it again.
     const QString noConfig = QStringLiteral("^box:The program folder .* lacks \"pelm.cfg\".$");
     const QString nextStep =
         QStringLiteral("^Put the remailer's pelm, pelmtor and pelm.cfg in the program folder, "
@@ -208,7 +208,7 @@ void TestBadInput::badInput_data() {
     QTest::newRow("pelm.cfg missing")
         << "pelm.cfg" << Spoil::Missing << QStringList()
         << QStringList{noConfig, cannotOpen("pelm.cfg", "No such file or directory$"), nextStep,
-                       "^skipped$", sent.first()}
+                       "^started$", sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()

@@ -126,9 +126,12 @@ void TForm1::FormActivate() {
     });
     // "pelm.cfg" and the tunnels follow the restored window before anything can be sent, also
     // when a step above failed; outfile mode is off at every start.
+    // A folder without "pelm.cfg" has no route to align; the first-start advice names the file,
+    // and every action that needs it says so.
     if (!misconfigured && !m_routeTakenAtStartup)
         runGuarded(this, [this] {
-            TakeRouteAtStartup();
+            if (QFileInfo::exists(core::programPath(QStringLiteral("pelm.cfg"))))
+                TakeRouteAtStartup();
             m_routeTakenAtStartup = true;
         });
     m_startupRunning = false;

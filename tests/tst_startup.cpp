@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void signalClosesAsTheWindowManagerDoes_data();
     void signalClosesAsTheWindowManagerDoes();
     void closeWithUnreadableArchive();
+    void displayLostSavesAsACloseDoes();
     void installedCopy_data();
     void installedCopy();
 
@@ -265,6 +267,22 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QVERIFY(m_folder->read("pelmclient.ini").contains("[TApplication.Form1]"));
     QCOMPARE(m_folder->read("socat.txt"), QByteArray());
     QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+}
+
+// The toolkit ends the process when the X server goes away (it calls exit()); the exit hook
+// then saves what can be saved, showing nothing.
+void TestStartup::displayLostSavesAsACloseDoes() {
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    Form1->FloatSpinEdit1->setValue(77);
+    m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
+    m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
+    Form1->ShutDownQuietly();
+    QVERIFY(m_folder->read(QStringLiteral("tst_startup.ini")).contains("FloatSpinEdit1_Value=77"));
+    QVERIFY(m_folder->read(QStringLiteral("tst_startup.ini")).contains("[TApplication.Form6]"));
+    QCOMPARE(m_folder->read("socat.txt"), QByteArray());
+    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+    QCOMPARE(m_answerer->seen, QStringList());
 }
 
 // An archive that cannot be read is reported once, and "Close" closes all the same, without

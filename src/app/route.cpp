@@ -68,7 +68,7 @@ QString TForm1::TakeShownRoute() {
     return QString();
 }
 
-bool TForm1::ChangeRoute(const std::function<void()>& undo) {
+void TForm1::ChangeRoute(const std::function<void()>& undo) {
     QString refusal;
     try {
         refusal = TakeShownRoute();
@@ -81,11 +81,10 @@ bool TForm1::ChangeRoute(const std::function<void()>& undo) {
         undo();
         ShowModeLooks();
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
-        return false;
+        return;
     }
     ShowModeLooks();
     WarnUnlessTorListening();
-    return true;
 }
 
 void TForm1::TakeRouteAtStartup() {

@@ -82,7 +82,7 @@ public:
     // cannot be written, also with nothing changed.
     QString TakeShownRoute();
     // After the window was changed: takes its route, or undoes the change and says why.
-    bool ChangeRoute(const std::function<void()>& undo);
+    void ChangeRoute(const std::function<void()>& undo);
     // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
     void TakeRouteAtStartup();
     void ShowModeLooks(); // the labels and the Tor port follow the switches

@@ -3,13 +3,12 @@
 #include "core/configfile.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
+#include "core/route.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/tunnel.h"
 #include "core/tunnelprocess.h"
-#include "widgets/bannerpanel.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 
@@ -47,11 +46,10 @@ int TForm1::FreeTunnelPort() {
 }
 
 std::optional<core::TunnelTarget> TForm1::ShownTunnelTarget() const {
+    const std::optional<QString> relay = ShownRoute().relay;
     core::TunnelTarget target;
-    if (RelayPanel1->text() == QLatin1String("Relays") ||
-        !core::checkTunnelTarget(SocatIP1->text(), RelayCB1->currentText(), TorPort1->text(),
-                                 target)
-             .isEmpty())
+    if (!relay ||
+        !core::checkTunnelTarget(SocatIP1->text(), *relay, TorPort1->text(), target).isEmpty())
         return std::nullopt;
     return target;
 }

@@ -4,6 +4,7 @@
 #include "core/configfile.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
+#include "core/route.h"
 #include "core/textfile.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
@@ -120,7 +121,7 @@ void TForm1::FormActivate() {
         LoadRelayList(); // also clears the relay choice when none is remembered
         FloatSpinEdit1Change();
         StampBuild();
-        if (RelayPanel1->text() != QStringLiteral("Relays"))
+        if (ShownRoute().relay)
             RelayCB1Change(true);
         completed = true;
     });
@@ -223,8 +224,9 @@ void TForm1::FormCloseQuery() {
 
 void TForm1::CloseOnSignal() {
     // As the window manager closes the window, without questions: an open question is
-    // closed as by its window (a "No"), and a remailer run or a wait, which refuses the
-    // close, is stopped by it and the close tried again once it has ended.
+    // closed as by its window (a "No"), no new one opens, and a remailer run or a wait, which
+    // refuses the close, is stopped by it and the close tried again once it has ended.
+    markProgramEnding();
     while (QWidget* modal = QApplication::activeModalWidget()) {
         if (!modal->close())
             break;

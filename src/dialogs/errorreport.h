@@ -14,6 +14,12 @@ void runGuarded(QWidget* parent, const std::function<void()>& handler);
 // Shows the standard error dialog with the text (unless failures are silenced).
 void reportFailure(QWidget* parent, const QString& text);
 
+// Once the program is ending (a signal asked it to end), no dialog opens any more: nothing
+// would answer it and the process would wait for ever. Failures then go to the error output,
+// and the message box answers as a close by the window system does.
+void markProgramEnding();
+bool programEnding();
+
 // While one of these lives, failures caught by runGuarded are dropped silently
 // (used while the persisted settings are being restored).
 class SilencedFailures {

@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 #include "core/errors.h"
+#include "dialogs/errorreport.h"
 #include "widgets/styledbutton.h"
 
 #include <QAccessible>
@@ -233,6 +234,13 @@ void TMsgBxDlg1::CentralMessagesRtn(QString& answer, int mode, const QString& te
     m_pendingMessage = text;
     m_result = 0;
     setResult(0);
+    // Nothing would answer a question while the program ends: it gets the answer of a close
+    // by the window system.
+    if (programEnding()) {
+        m_result = ResultSecond;
+        answer.clear();
+        return;
+    }
     m_asker = QApplication::activeWindow();
     if (!m_asker || m_asker == this)
         m_asker = (Form1 && Form1->isVisible()) ? Form1 : nullptr;

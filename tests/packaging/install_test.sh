@@ -64,4 +64,13 @@ done
 [ "$(cat "$fresh/System/Relays.txt")" = $'my relays\r' ] || fail "an existing file was overwritten"
 cmp -s "$prefix/share/pelmclient/System/Warnings.txt" "$fresh/System/Warnings.txt" ||
     fail "a copied file differs from its default"
+# Asked to end, it ends: also while its first-start advice (the folder has no remailer) waits
+# for an answer nobody gives.
+kill -TERM "$client_pid"
+for _ in $(seq 1 100); do
+    kill -0 "$client_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$client_pid" 2>/dev/null && fail "the program did not end on SIGTERM"
+client_pid=
 echo "install tree and first start: ok"

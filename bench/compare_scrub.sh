@@ -2,10 +2,10 @@
 # Scrubbing a 10 MB file: the client's scrub (seven passes of three bytes per byte, each
 # synced to the disk, then truncated) beside shred -n 7 on a copy of the same file.
 set -euo pipefail
-bin="${PELM_BENCH_BIN:-build-bench/bench}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 dir=$(mktemp -d "${PELM_BENCH_TMP:-${TMPDIR:-/tmp}}/scrub.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
-"$bin/bench_archive" --write "$dir/source.txt" 10
+limited "$bin/bench_archive" --write "$dir/source.txt" 10
 best() { # best wall time of 3 runs on a fresh copy each, in ms
     local best=999999
     for _ in 1 2 3; do
@@ -13,7 +13,7 @@ best() { # best wall time of 3 runs on a fresh copy each, in ms
         sync
         local s e
         s=$(date +%s%N)
-        "$@" "$dir/victim.txt"
+        limited "$@" "$dir/victim.txt"
         e=$(date +%s%N)
         local ms=$(((e - s) / 1000000))
         ((ms < best)) && best=$ms

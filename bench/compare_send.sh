@@ -6,11 +6,11 @@
 # Figures: wall time min / median of the runs, CPU (user+sys) of the fastest run, peak RSS.
 # The machine may be shared: compare minima, and the CPU times when the wall times scatter.
 set -euo pipefail
-bin="${PELM_BENCH_BIN:-build-bench/bench}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 runs="${PELM_BENCH_RUNS:-9}"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$bin/bench_send" --write-fixtures "$dir"
+limited "$bin/bench_send" --write-fixtures "$dir"
 
 measure() { # label, command...: prints one line of figures
     local label=$1
@@ -19,11 +19,12 @@ measure() { # label, command...: prints one line of figures
     for _ in $(seq "$runs"); do
         local s e ms
         s=$(date +%s%N)
-        /usr/bin/time -f '%U %S %M' -o "$dir/time" "$@" >/dev/null 2>&1 || true
+        limited /usr/bin/time -f '%U %S %M' -o "$dir/time" "$@" >/dev/null 2>&1 || true
         e=$(date +%s%N)
         ms=$(((e - s) / 1000000))
         walls+=("$ms")
-        read -r user sys kb < <(tail -n 1 "$dir/time")
+        # A run ended by the time limit leaves no figures: it counts with its wall time only.
+        read -r user sys kb < <(tail -n 1 "$dir/time") || { user=0 sys=0 kb=0; }
         ((kb > rss)) && rss=$kb
         if ((ms < best)); then
             best=$ms
@@ -52,5 +53,5 @@ for set in "" "-cjk"; do
     done
 done
 echo "in-process scan (time per send, peak heap of the automaton):"
-"$bin/bench_send" --benchmark_filter='BM_FlaggedScan|BM_SendTextWork' --benchmark_min_time=0.5 \
+limited "$bin/bench_send" --benchmark_filter='BM_FlaggedScan|BM_SendTextWork' --benchmark_min_time=0.5 \
     2>/dev/null | grep BM_

@@ -8,7 +8,7 @@
 # valgrind the instructions executed (steady where the machine is shared and times are not).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="${PELM_BENCH_BIN:-build-bench/bench}"
+source bench/common.sh
 client="${PELM_BENCH_CLIENT:-$bin/../src/pelmclient}"
 runs="${PELM_BENCH_RUNS:-9}"
 if ! command -v Xvfb >/dev/null 2>&1; then
@@ -27,7 +27,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>/dev/n
 xvfb=$!
 for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$dir/display")"
-export QT_PLUGIN_PATH="$PWD/$bin/plugins" QT_QPA_GENERIC_PLUGINS=firstshow
+export QT_PLUGIN_PATH="$bin/plugins" QT_QPA_GENERIC_PLUGINS=firstshow
 export XDG_RUNTIME_DIR="$dir/runtime" # the client's single-instance lock stays private
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -45,11 +45,12 @@ for _ in $(seq "$runs"); do # interleaved, so that the load of the machine hits 
     for i in "${!names[@]}"; do
         s=$(date +%s%N)
         # shellcheck disable=SC2086
-        /usr/bin/time -f '%U %S %M' -o "$dir/time" ${commands[$i]} >/dev/null 2>&1 || true
+        limited /usr/bin/time -f "%U %S %M" -o "$dir/time" ${commands[$i]} >/dev/null 2>&1 || true
         e=$(date +%s%N)
         ms=$(((e - s) / 1000000))
         walls[$i]="${walls[$i]:-} $ms"
-        read -r user sys kb < <(tail -n 1 "$dir/time")
+        # A run ended by the time limit leaves no figures: it counts with its wall time only.
+        read -r user sys kb < <(tail -n 1 "$dir/time") || { user=0 sys=0 kb=0; }
         if ((ms < ${best[$i]:-999999})); then
             best[$i]=$ms
             cpu[$i]=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.0f", (u + s) * 1000 }')
@@ -67,7 +68,7 @@ if command -v valgrind >/dev/null 2>&1; then
     echo "instructions to the first shown window (callgrind, one run each):"
     for i in "${!names[@]}"; do
         # shellcheck disable=SC2086
-        valgrind --tool=callgrind --callgrind-out-file="$dir/cg.%p" ${commands[$i]} \
+        limited valgrind --tool=callgrind --callgrind-out-file="$dir/cg.%p" ${commands[$i]} \
             >/dev/null 2>"$dir/cg.log" || true
         # A process forked at start reports too, with a part of the count: take the program's.
         ir=$(grep -o 'Collected : [0-9]*' "$dir/cg.log" | awk '{ print $3 }' | sort -n | tail -n 1)

@@ -2,16 +2,16 @@
 # Wrapping a 10 MB text at 68 columns: the client's wrap beside fold -s -w 68, both as a
 # whole process reading and writing files.
 set -euo pipefail
-bin="${PELM_BENCH_BIN:-build-bench/bench}"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-"$bin/bench_wrap" --generate "$dir/body.txt"
+limited "$bin/bench_wrap" --generate "$dir/body.txt"
 best() { # best wall time of 5 runs, in ms
     local best=999999
     for _ in $(seq 5); do
         local s e
         s=$(date +%s%N)
-        "$@"
+        limited "$@"
         e=$(date +%s%N)
         local ms=$(((e - s) / 1000000))
         ((ms < best)) && best=$ms
@@ -27,4 +27,4 @@ echo "fold -s -w 68 (best of 5):  ${fold_ms} ms -> $(wc -l <"$dir/fold.txt") lin
 echo "client wrap    (best of 5): ${wrap_ms} ms -> $(wc -l <"$dir/wrap.txt") lines"
 echo "client start-up alone (empty input): ${start_ms} ms"
 echo "in-process wrap of the same body as the send does it (lines in, lines out):"
-"$bin/bench_wrap" --benchmark_filter=BM_WrapBody10MB --benchmark_min_time=0.5 2>/dev/null | grep BM_
+limited "$bin/bench_wrap" --benchmark_filter=BM_WrapBody10MB --benchmark_min_time=0.5 2>/dev/null | grep BM_

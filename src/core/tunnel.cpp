@@ -1,15 +1,13 @@
 #include "core/tunnel.h"
 
 #include "core/errors.h"
+#include "core/portprobe.h"
 #include "core/programfolder.h"
 #include "core/programrunner.h"
 #include "core/textlines.h"
 
 #include <QDateTime>
-#include <QHostInfo>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 namespace core {
 
@@ -145,40 +143,25 @@ int pickTunnelPort(QRandomGenerator& generator) {
     return int(generator.bounded(3999)) + 1001;
 }
 
-std::optional<QHostAddress> listenAddress(const QString& host) {
+std::optional<SocketAddress> listenAddress(const QString& host) {
     QString text = trimmed(host);
     // Only what could be a host: anything else is never looked up.
     if (!isTunnelHost(text))
         return std::nullopt;
     if (text.startsWith(u'['))
         text = text.mid(1, text.size() - 2);
-    QHostAddress address;
-    if (address.setAddress(text))
-        return address;
-    const QList<QHostAddress> found = QHostInfo::fromName(text).addresses();
-    for (const QHostAddress& candidate : found) {
-        if (candidate.protocol() == QAbstractSocket::IPv4Protocol)
-            return candidate;
-    }
-    if (!found.isEmpty())
-        return found.constFirst();
-    return std::nullopt;
+    return resolveHost(text);
 }
 
-bool isLocalPortFree(const QHostAddress& address, int port) {
-    QTcpServer probe;
-    return probe.listen(address, quint16(port));
+bool isLocalPortFree(const SocketAddress& address, int port) {
+    return canListen(address, port);
 }
 
 bool acceptsConnections(const QString& host, const QString& port, int timeoutMs) {
-    const std::optional<QHostAddress> address = listenAddress(host);
+    const std::optional<SocketAddress> address = listenAddress(host);
     if (!address || !isTunnelPort(trimmed(port)))
         return false;
-    QTcpSocket probe;
-    probe.connectToHost(*address, quint16(trimmed(port).toInt()));
-    const bool connected = probe.waitForConnected(timeoutMs);
-    probe.abort();
-    return connected;
+    return canConnect(*address, trimmed(port).toInt(), timeoutMs);
 }
 
 QString torNotListeningMessage(const QString& port) {
@@ -193,7 +176,7 @@ QString socatMissingMessage() {
 }
 
 int pickFreeTunnelPort(QRandomGenerator& generator, const QString& host, int attempts) {
-    const std::optional<QHostAddress> address = listenAddress(host);
+    const std::optional<SocketAddress> address = listenAddress(host);
     if (!address)
         return pickTunnelPort(generator);
     for (int i = 0; i < attempts; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHostAddress>
+#include "core/portprobe.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -57,10 +58,10 @@ int pickTunnelPort(QRandomGenerator& generator);
 
 // The address a host text names, for listening on: an IPv4 or IPv6 address (brackets
 // allowed), or a name looked up (IPv4 first, as socat does). None when it names nothing.
-std::optional<QHostAddress> listenAddress(const QString& host);
+std::optional<SocketAddress> listenAddress(const QString& host);
 
 // True when nothing listens on the port at the address: a listener can be bound there.
-bool isLocalPortFree(const QHostAddress& address, int port);
+bool isLocalPortFree(const SocketAddress& address, int port);
 
 // True when something at the host accepts a TCP connection on the port within timeoutMs: the
 // Tor client listens there. The connection is closed at once and nothing is sent.

@@ -47,7 +47,7 @@ void TunnelSet::start(const QString& program, const QStringList& arguments, cons
 
 std::optional<TunnelTarget> TunnelSet::servedTarget(const QString& host, int port, int waitMs) {
     const QString wanted = lowerAscii(trimmed(host));
-    const std::optional<QHostAddress> address = listenAddress(host);
+    const std::optional<SocketAddress> address = listenAddress(host);
     if (!address)
         return std::nullopt;
     const QDeadlineTimer deadline(waitMs);

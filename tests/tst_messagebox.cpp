@@ -154,8 +154,8 @@ private slots:
     void resultKeptUntilNextRequest();
     void maskedFieldAndShowToggle();
     void titleAlwaysWarning();
-    void centredOverMainWindow_data();
-    void centredOverMainWindow();
+    void centredOverAskingWindow_data();
+    void centredOverAskingWindow();
     void dragByInnerPanelOnly();
     void askWithoutBoxIsAClearFailure();
 
@@ -405,31 +405,47 @@ void TestMessageBox::titleAlwaysWarning() {
     QVERIFY(MsgBxDlg1->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-void TestMessageBox::centredOverMainWindow_data() {
-    QTest::addColumn<bool>("withMainWindow");
-    QTest::newRow("over the main window") << true;
-    QTest::newRow("over the screen without one") << false;
+void TestMessageBox::centredOverAskingWindow_data() {
+    QTest::addColumn<QPoint>("askerAt"); // top-left of the asking window; none: no window
+    QTest::addColumn<bool>("clipped");   // the asking window stands partly off the screen
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::newRow("over the window that asked") << QPoint(101, 37) << false;
+    QTest::newRow("wholly on the screen, right and bottom")
+        << screen.bottomRight() - QPoint(100, 60) << true;
+    QTest::newRow("wholly on the screen, left and top") << QPoint(-900, -500) << true;
+    QTest::newRow("over the screen without one") << QPoint() << false;
 }
 
-void TestMessageBox::centredOverMainWindow() {
-    QFETCH(bool, withMainWindow);
-    ProgramFolder folder;
-    std::unique_ptr<TForm1> main;
-    QRect over = QGuiApplication::primaryScreen()->availableGeometry();
-    if (withMainWindow) {
-        main = std::make_unique<TForm1>();
-        Form1 = main.get();
-        Form1->move(101, 37);
-        over = Form1->frameGeometry();
+// The box stands over the window that asked (an editor, the viewer, the main window), and
+// always wholly on that window's screen.
+void TestMessageBox::centredOverAskingWindow() {
+    QFETCH(QPoint, askerAt);
+    QFETCH(bool, clipped);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::unique_ptr<QWidget> asker;
+    QRect over = screen;
+    if (!askerAt.isNull()) {
+        asker = std::make_unique<QWidget>();
+        asker->resize(943, 556);
+        asker->move(askerAt);
+        asker->show();
+        asker->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(asker.get()));
+        over = asker->frameGeometry();
     }
     const Shown s = runBox(2, QStringLiteral("C*Centre me"), clickOk);
-    Form1 = nullptr;
+    QVERIFY(s.appeared);
 
-    // Integer halves, truncated: the main window is 943 x 556, the box 305 x (label + 86).
-    QCOMPARE(s.box.left(), over.left() + over.width() / 2 - s.box.width() / 2);
-    QCOMPARE(s.box.top(), over.top() + over.height() / 2 - s.box.height() / 2);
-    if (withMainWindow)
-        QCOMPARE(s.box.left(), 101 + 471 - 152);
+    QVERIFY(screen.contains(s.box));
+    if (!clipped) {
+        // Integer halves, truncated.
+        QCOMPARE(s.box.left(), over.left() + over.width() / 2 - s.box.width() / 2);
+        QCOMPARE(s.box.top(), over.top() + over.height() / 2 - s.box.height() / 2);
+    } else {
+        // Moved onto the screen only as far as needed: it touches the screen's edge.
+        QVERIFY(s.box.left() == screen.left() || s.box.right() == screen.right());
+        QVERIFY(s.box.top() == screen.top() || s.box.bottom() == screen.bottom());
+    }
     // The pointer rests on the middle of the button row, where the default answer is.
     QCOMPARE(s.pointer, s.rowCentre);
 }
@@ -644,7 +660,7 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
                       QStringLiteral("C*Clear window?"));
     }
     QCOMPARE(MsgBxDlg1->MsgBxResult(), TMsgBxDlg1::ResultSecond);
-    QCOMPARE(activeDuring, MsgBxDlg1);
+    QCOMPARE(activeDuring, MsgBxDlg1.get());
     QCOMPARE(transientParent, asker->windowHandle());
     // Centred on the main window's outer frame, also with a window manager.
     const QRect frame = Form1->frameGeometry();

@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/designfonts.h"
 #include "widgets/fitting.h"
 #include "widgets/styledbutton.h"
 
@@ -151,21 +152,6 @@ void setModeLook(QLabel* label, bool on) {
     font.setItalic(!on);
     label->setFont(font);
     label->adjustSize(); // italic text is wider
-}
-
-QFont verdana(int pixels, bool bold) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void setTextColour(QWidget* widget, const QColor& colour) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    colours.setColor(QPalette::Text, colour);
-    colours.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(colours);
 }
 
 void applyMainWindowLook(TForm1& form) {

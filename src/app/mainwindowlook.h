@@ -15,9 +15,3 @@ void attachMainWindowMenus(TForm1& form);
 
 // A mode label: navy bold while its mode is on, grey bold italic while it is off.
 void setModeLook(QLabel* label, bool on);
-
-// The design's Verdana at a pixel size, bold or not.
-QFont verdana(int pixels, bool bold);
-
-// Sets the colour of a control's text (label, edit and button text alike).
-void setTextColour(QWidget* widget, const QColor& colour);

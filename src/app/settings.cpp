@@ -1,6 +1,6 @@
 #include "app/tform1.h"
 
-#include "dialogs/errorreport.h"
+#include "dialogs/windowsettings.h"
 #include "settings/inipropstorage.h"
 
 #include <QScopedValueRollback>
@@ -26,11 +26,12 @@ void TForm1::createSettingsStorage() {
     IniPropStorage1 = new TIniPropStorage(this, kForm1Properties);
     // Once more when the program ends, after the window has closed.
     IniPropStorage1->setSaveAtProgramEnd(true);
+    reportSettingsSaveFailures(this, IniPropStorage1);
 }
 
 void TForm1::RestoreSettings() {
     const QScopedValueRollback restoring(m_restoringSettings, true);
-    runGuarded(this, [this] { IniPropStorage1->Restore(); });
+    restoreWindowSettings(this, IniPropStorage1);
 }
 
 void TForm1::SaveSettings() {

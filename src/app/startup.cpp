@@ -174,8 +174,8 @@ void TForm1::endWithoutShutDown() {
     // The program ends at once with exit code 0: nothing is saved and "socat.txt" stays.
     // Tunnels already started end with the window, so that no socat outlives the program.
     IniPropStorage1->setSaveAtProgramEnd(false);
-    if (Form6 && Form6->IniPropStorage1)
-        Form6->IniPropStorage1->setSaveAtProgramEnd(false);
+    if (TForm6* portWindow = Form6.created())
+        portWindow->IniPropStorage1->setSaveAtProgramEnd(false);
     hide();
     QCoreApplication::exit(0);
 }
@@ -243,8 +243,8 @@ void TForm1::ShutDownQuietly() {
     // saved is.
     const SilencedFailures quiet;
     FormCloseQuery();
-    if (Form6 && Form6->IniPropStorage1)
-        runGuarded(nullptr, [] { Form6->IniPropStorage1->Save(); });
+    // The Tor port window, made now if it never was, saves as it would have.
+    runGuarded(nullptr, [] { Form6->IniPropStorage1->Save(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "app/messagetext.h"
+#include "core/editorfiles.h"
 #include "core/programfolder.h"
 #include "core/templates.h"
 #include "core/textfile.h"
@@ -84,6 +85,12 @@ void TForm1::LoadHeaderGroupNames() {
 void TForm1::EditorFileSaved(const QString& path) {
     if (path == groupFile())
         LoadHeaderGroupNames();
+    // "cfg" stays pressed while its file is open in the editor.
+    if (const auto config = core::editorFileForCaption(core::kConfigCaption);
+        config && path == core::programPath(config->relativePath)) {
+        Config1->setDown(false);
+        Config1->update();
+    }
 }
 
 void TForm1::HeaderGroupsPanel1Click() {

@@ -9,21 +9,44 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
+#include "settings/inipropstorage.h"
+
+#include <QCoreApplication>
+
+// The main window is made at once; the others, which nobody sees at start, when they are
+// first needed. Each belongs to the main window (it goes with it, and is placed over it and
+// gives the focus back to it), and what it tells is wired to the main window here.
 
 void createWindows() {
     Form1 = new TForm1;
-    MsgBxDlg1 = new TMsgBxDlg1(Form1);
-    Form3 = new TForm3(Form1);
-    QObject::connect(Form3, &TForm3::fileSaved, Form1, [](const QString& path) {
-        runGuarded(Form1, [&path] { Form1->EditorFileSaved(path); });
+    MsgBxDlg1.setMaker([] { return new TMsgBxDlg1(Form1); });
+    Form3.setMaker([] {
+        auto* editor =
+            new TForm3(Form1, [](const QStringList& lines) { Form1->SaveRelayList(lines); });
+        QObject::connect(editor, &TForm3::fileSaved, Form1, [](const QString& path) {
+            runGuarded(Form1, [&path] { Form1->EditorFileSaved(path); });
+        });
+        return editor;
     });
-    Form4 = new TForm4(Form1);
-    Form5 = new TForm5(Form1);
-    LocalMsgBxDlg1 = new TLocalMsgBxDlg1(Form1);
-    Form2 = new TForm2(Form1);
-    Form6 = new TForm6(Form1);
-    QObject::connect(Form6, &TForm6::portChanged, Form1, [](const QString& port) {
-        runGuarded(Form1, [&] { Form1->TorPortChanged(port); });
+    Form4.setMaker([] { return new TForm4(Form1); });
+    Form5.setMaker([] { return new TForm5(Form1); });
+    LocalMsgBxDlg1.setMaker([] { return new TLocalMsgBxDlg1(Form1); });
+    Form2.setMaker([] { return new TForm2(Form1); });
+    Form6.setMaker([] {
+        auto* portWindow = new TForm6(Form1);
+        QObject::connect(portWindow, &TForm6::portChanged, Form1, [](const QString& port) {
+            runGuarded(Form1, [&] { Form1->TorPortChanged(port); });
+        });
+        return portWindow;
+    });
+    // The Tor port window keeps its port in the settings file whether or not it was ever
+    // shown: never made, it is made when the program ends and saves as it would have.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Form1, [] {
+        if (Form6.created() || !Form1->IniPropStorage1->savesAtProgramEnd())
+            return;
+        // An unreadable settings file was told by the main window's save just now.
+        const SilencedFailures quiet;
+        Form6->IniPropStorage1->SaveReportingFailure();
     });
 }
 

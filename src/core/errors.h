@@ -20,7 +20,6 @@ private:
 
 // "Cannot <action> file "<path>": <reason>" — the one wording for file failures.
 QString fileErrorText(const QString& action, const QString& path, const QString& reason);
-[[noreturn]] void throwFileError(const QString& action, const QString& path,
-                                 const QString& reason);
+[[noreturn]] void throwFileError(const QString& action, const QString& path, const QString& reason);
 
 } // namespace core

@@ -1,6 +1,5 @@
 #include "dialogs/editorwindow.h"
 
-#include "app/tform1.h"
 #include "core/editorfiles.h"
 #include "core/programfolder.h"
 #include "core/textfile.h"
@@ -18,7 +17,7 @@
 
 // The data-file editor: loads one file whole, writes it back whole by its caption.
 
-TForm3* Form3 = nullptr;
+OnDemand<TForm3> Form3;
 
 namespace {
 
@@ -42,7 +41,8 @@ QStringList editorTextLines(const QPlainTextEdit* editor) {
     return core::splitLines(typedText(editor));
 }
 
-TForm3::TForm3(QWidget* parent) : QDialog(parent) {
+TForm3::TForm3(QWidget* parent, RelayListSaver saveRelayList)
+    : QDialog(parent), m_saveRelayList(std::move(saveRelayList)) {
     setObjectName(QStringLiteral("Form3"));
     // It closes through "Save" and "Cancel".
     setUpFixedDialog(this, QSize(601, 601), kFace);
@@ -107,16 +107,16 @@ void TForm3::Close1Click() {
             if (EditorModified) {
                 if (!ConfirmWriteOver(path))
                     return;
-                Form1->SaveRelayList(Lines());
+                if (m_saveRelayList)
+                    m_saveRelayList(Lines());
+                else
+                    core::writeTextLines(path, Lines());
+                emit fileSaved(path);
             }
         } else {
             if (!ConfirmWriteOver(path))
                 return;
             core::writeTextLines(path, Lines());
-            if (caption == core::kConfigCaption && Form1) {
-                Form1->Config1->setDown(false);
-                Form1->Config1->update();
-            }
             emit fileSaved(path);
         }
     }
@@ -144,8 +144,8 @@ void TForm3::CloseEditor() {
     m_loadedFingerprint.clear();
     hide();
     // The focus goes back to the window the editor came from.
-    if (Form1 && Form1->isVisible())
-        Form1->activateWindow();
+    if (parentWidget() && parentWidget()->isVisible())
+        parentWidget()->activateWindow();
 }
 
 bool TForm3::ConfirmDiscard() {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "widgets/ondemand.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QStringList>
+
+#include <functional>
 
 class QPlainTextEdit;
 class StyledButton;
@@ -12,7 +16,12 @@ class StyledButton;
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget* parent = nullptr);
+    // Writes the relay list that "Save" takes from the editor, with all that goes with it; a
+    // failure throws and leaves the editor open with its text.
+    using RelayListSaver = std::function<void(const QStringList& lines)>;
+
+    // The parent is the window the editor opens from and gives the focus back to.
+    explicit TForm3(QWidget* parent = nullptr, RelayListSaver saveRelayList = {});
 
     // Loads the file into the editor under the caption, shows it and brings it to the front.
     // A file that cannot be read throws before anything changes (a hidden editor stays hidden).
@@ -47,7 +56,7 @@ public:
     void reject() override;
 
 signals:
-    // "Save" wrote the file at this path.
+    // "Save" wrote the file at this path (the relay list through its saver).
     void fileSaved(const QString& path);
 
 protected:
@@ -59,11 +68,13 @@ private:
     bool ConfirmWriteOver(const QString& path);
     void CloseEditor();
 
+    RelayListSaver m_saveRelayList;
     QByteArray m_loadedFingerprint; // the file's bytes as the editor loaded them
     bool m_centred = false;
 };
 
-extern TForm3* Form3;
+// Made at its first use.
+extern OnDemand<TForm3> Form3;
 
 // Asks a Yes/No question through the message box with the focus on "No", for answers that
 // lose something; the window that asked is brought back to the front afterwards.

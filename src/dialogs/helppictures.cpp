@@ -1,5 +1,7 @@
 #include "dialogs/helppictures.h"
 
+#include "widgets/designfonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QWidget>
@@ -17,13 +19,6 @@ const QColor kLeader(0xA0, 0x00, 0x00);
 const QColor kLabelFace(0xFF, 0xFF, 0xE1);
 constexpr qreal kStep = 6.0;    // grid of the label search
 constexpr qreal kSpacing = 3.0; // free room kept around a label
-
-QFont verdana(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QPointF nearestPoint(const QRectF& rect, const QPointF& point) {
     return {std::clamp(point.x(), rect.left(), rect.right()),

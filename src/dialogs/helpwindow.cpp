@@ -2,6 +2,7 @@
 
 #include "dialogs/errorreport.h"
 #include "dialogs/helppictures.h"
+#include "widgets/designfonts.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
 
@@ -11,19 +12,13 @@
 
 // The help window: three tabs over two pictures of the main window and the help text.
 
-TForm5* Form5 = nullptr;
+OnDemand<TForm5> Form5;
 
 namespace {
 
 constexpr int kTabSimple = 0;
 constexpr int kTabGraphic = 1;
 constexpr int kTabText = 2;
-
-QFont verdana(int pixels) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixels);
-    return font;
-}
 
 const QString kSimpleCover = QStringLiteral(
     "To write a news message: click \"News\". Type the group after \"Newsgroups: \" and the "

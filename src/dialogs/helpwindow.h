@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ondemand.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -36,4 +38,5 @@ private:
     bool m_centred = false;
 };
 
-extern TForm5* Form5;
+// Made at its first use.
+extern OnDemand<TForm5> Form5;

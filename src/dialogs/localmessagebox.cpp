@@ -1,6 +1,6 @@
 #include "dialogs/localmessagebox.h"
 
-TLocalMsgBxDlg1* LocalMsgBxDlg1 = nullptr;
+OnDemand<TLocalMsgBxDlg1> LocalMsgBxDlg1;
 
 TLocalMsgBxDlg1::TLocalMsgBxDlg1(QWidget* parent) : TMsgBxDlg1(parent) {
     setObjectName(QStringLiteral("LocalMsgBxDlg1"));

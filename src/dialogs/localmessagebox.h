@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/messagebox.h"
+#include "widgets/ondemand.h"
 
 // A look-alike of the message box that is created with the other windows but never shown.
 class TLocalMsgBxDlg1 : public TMsgBxDlg1 {
@@ -9,4 +10,5 @@ public:
     explicit TLocalMsgBxDlg1(QWidget* parent = nullptr);
 };
 
-extern TLocalMsgBxDlg1* LocalMsgBxDlg1;
+// Made at its first use.
+extern OnDemand<TLocalMsgBxDlg1> LocalMsgBxDlg1;

@@ -1,9 +1,10 @@
 #include "dialogs/messagebox.h"
 
-#include "app/tform1.h"
 #include "core/errors.h"
 #include "dialogs/errorreport.h"
+#include "widgets/designfonts.h"
 #include "widgets/styledbutton.h"
+#include "widgets/windowplacement.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,7 +22,7 @@
 #include <QScreen>
 #include <QWindow>
 
-TMsgBxDlg1* MsgBxDlg1 = nullptr;
+OnDemand<TMsgBxDlg1> MsgBxDlg1;
 
 namespace {
 
@@ -33,13 +34,6 @@ const QString kTitle = QStringLiteral("Warning");
 
 constexpr int kLabelWidth = 281; // the message label's minimum (and wrapped) width
 constexpr int kMaxShown = kMessageBoxMaxShown;
-
-QFont verdana(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QFont fieldFont(int points) {
     QFont font;
@@ -243,7 +237,7 @@ void TMsgBxDlg1::CentralMessagesRtn(QString& answer, int mode, const QString& te
     }
     m_asker = QApplication::activeWindow();
     if (!m_asker || m_asker == this)
-        m_asker = (Form1 && Form1->isVisible()) ? Form1 : nullptr;
+        m_asker = (parentWidget() && parentWidget()->isVisible()) ? parentWidget() : nullptr;
     m_result = exec();
     m_answer = MsgBxMaskEdit1->text();
     MsgBxMaskEdit1->clear();
@@ -367,15 +361,8 @@ void TMsgBxDlg1::FormShow() {
                                CentralMsgBxButtonX1->y());
     resize(boxWidth, boxHeight);
 
-    // Centred over the main window's outer frame wherever it stands; without one, over the
-    // screen.
-    QRect over;
-    if (Form1)
-        over = Form1->frameGeometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->availableGeometry();
-    move(over.left() + over.width() / 2 - boxWidth / 2,
-         over.top() + over.height() / 2 - boxHeight / 2);
+    // Centred over the window that asked, wholly on its screen; without one, over the screen.
+    centreOver(this, m_asker);
 
     if (m_pendingMode == 1) {
         OkCancelPanel->hide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ondemand.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -85,7 +87,8 @@ private:
 };
 
 // The one instance.
-extern TMsgBxDlg1* MsgBxDlg1;
+// Made at its first use.
+extern OnDemand<TMsgBxDlg1> MsgBxDlg1;
 
 // Characters of a message that the box shows at most; the rest is cut.
 inline constexpr int kMessageBoxMaxShown = 255;

@@ -1,6 +1,5 @@
 #include "dialogs/replacementwindow.h"
 
-#include "app/tform1.h"
 #include "core/editorfiles.h"
 #include "core/textfile.h"
 #include "dialogs/editorwindow.h"
@@ -12,7 +11,7 @@
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 
-TForm2* Form2 = nullptr;
+OnDemand<TForm2> Form2;
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
@@ -42,8 +41,9 @@ void TForm2::Close1Click() {
         F2Memo1->document()->setModified(false);
     }
     hide();
-    if (Form1 && Form1->isVisible())
-        Form1->activateWindow();
+    // The focus goes back to the window it was opened from.
+    if (parentWidget() && parentWidget()->isVisible())
+        parentWidget()->activateWindow();
 }
 
 void TForm2::reject() {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ondemand.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -31,4 +33,5 @@ private:
     bool m_centred = false;
 };
 
-extern TForm2* Form2;
+// Made at its first use.
+extern OnDemand<TForm2> Form2;

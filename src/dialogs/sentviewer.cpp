@@ -11,7 +11,7 @@
 
 // The sent-message viewer: a snapshot of the archive; edits stay in the window.
 
-TForm4* Form4 = nullptr;
+OnDemand<TForm4> Form4;
 
 TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ondemand.h"
+
 #include <QDialog>
 
 class QPlainTextEdit;
@@ -26,4 +28,5 @@ private:
     bool m_centred = false;
 };
 
-extern TForm4* Form4;
+// Made at its first use.
+extern OnDemand<TForm4> Form4;

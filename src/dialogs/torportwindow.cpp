@@ -1,12 +1,12 @@
 #include "dialogs/torportwindow.h"
 
-#include "app/mainwindowlook.h"
-#include "app/tform1.h"
 #include "core/textlines.h"
 #include "core/tunnel.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/windowsettings.h"
 #include "settings/inipropstorage.h"
+#include "widgets/designfonts.h"
 #include "widgets/styledbutton.h"
 
 #include <QCloseEvent>
@@ -16,7 +16,7 @@
 
 // The Tor port window.
 
-TForm6* Form6 = nullptr;
+OnDemand<TForm6> Form6;
 
 namespace {
 
@@ -71,35 +71,39 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     IniPropStorage1 = new TIniPropStorage(this, QStringLiteral("TorPort1.Text"));
     // Saved also when the program ends, whether or not the window was ever shown.
     IniPropStorage1->setSaveAtProgramEnd(true);
+    reportSettingsSaveFailures(this, IniPropStorage1);
     FormCreate();
     {
         // The automatic restore after creation finds everything in place; a file that
         // cannot be read was reported just now.
         const SilencedFailures quiet;
-        runGuarded(this, [this] { IniPropStorage1->Restore(); });
+        restoreWindowSettings(this, IniPropStorage1);
     }
     m_portInUse = TorPort1->text();
 }
 
 void TForm6::FormCreate() {
-    runGuarded(this, [this] { IniPropStorage1->Restore(); });
+    restoreWindowSettings(this, IniPropStorage1);
 }
 
-// Left and top as the design computes them from the main window; done whenever
-// the window is shown, since the main window gets its own place only when it is
-// first shown.
-void TForm6::placeOverMainWindow() {
-    if (!Form1)
+// Left and top as the design computes them from the window it belongs to, at the first
+// showing only (that window has its own place by then); afterwards it stays where the user
+// left it.
+void TForm6::placeOverOwner() {
+    const QWidget* owner = parentWidget();
+    if (!owner)
         return;
-    const QRect main = Form1->frameGeometry();
-    const int frameWidth = main.width() - Form1->width();
+    const QRect outer = owner->frameGeometry();
+    const int frameWidth = outer.width() - owner->width();
     const int ownWidth = width() + frameWidth;
-    move(main.left() + main.width() / 2 - ownWidth / 2 + 23, main.top() + 39);
+    move(outer.left() + outer.width() / 2 - ownWidth / 2 + 23, outer.top() + 39);
 }
 
 void TForm6::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        placeOverMainWindow();
+    if (!event->spontaneous() && !m_placed) {
+        m_placed = true;
+        placeOverOwner();
+    }
     QDialog::showEvent(event);
     // The port is what the user came to change.
     TorPort1->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/ondemand.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -14,6 +16,7 @@ class TIniPropStorage;
 class TForm6 : public QDialog {
     Q_OBJECT
 public:
+    // Placed over the parent window at its first showing.
     explicit TForm6(QWidget* parent = nullptr);
 
     void FormCreate();
@@ -41,8 +44,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void placeOverMainWindow();
+    void placeOverOwner();
     QString m_portInUse;
+    bool m_placed = false;
 };
 
-extern TForm6* Form6;
+// Made at its first use.
+extern OnDemand<TForm6> Form6;

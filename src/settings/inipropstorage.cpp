@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "core/programfolder.h"
 #include "core/textlines.h"
-#include "dialogs/errorreport.h"
 #include "settings/inifile.h"
 
 #include <QCoreApplication>
@@ -55,11 +54,11 @@ QList<TIniPropStorage::Entry> TIniPropStorage::workingList() const {
 }
 
 void TIniPropStorage::Restore() {
-    const IniFile ini = IniFile::load(IniFileName());
+    Restore(IniFile::load(IniFileName()));
+}
+
+void TIniPropStorage::Restore(const IniFile& ini) {
     const QString section = IniSection();
-    // A handler that an assignment runs may fail (a missing "pelm.cfg" for the Tor
-    // switch): the failure is dropped and the next setting is restored.
-    const SilencedFailures silenced;
     for (const Entry& entry : workingList()) {
         try {
             if (entry.access.kind == settings::ValueKind::Font) {
@@ -110,9 +109,13 @@ void TIniPropStorage::SaveReportingFailure() {
     } catch (const core::Failure& failure) {
         if (!g_saveFailureShown) {
             g_saveFailureShown = true;
-            reportFailure(m_window, failure.message());
+            emit saveFailed(failure.message());
         }
     }
+}
+
+bool TIniPropStorage::savesAtProgramEnd() const {
+    return bool(m_atEnd);
 }
 
 void TIniPropStorage::setSaveAtProgramEnd(bool enabled) {

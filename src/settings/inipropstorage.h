@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class IniFile;
 class QWidget;
 
 // A window's persisted settings: a fixed list of its components' properties ("Component.
@@ -25,23 +26,31 @@ public:
     QString IniSection() const;
 
     // Reads every listed property that has a key and assigns it as a program assignment
-    // does. A missing file, section or key leaves the control as it is. Failures inside the
-    // handlers that an assignment runs are dropped silently and restoring goes on.
+    // does. A missing file, section or key leaves the control as it is. A failure thrown by
+    // an assignment is dropped and restoring goes on (the caller silences the failures that
+    // the handlers an assignment runs report themselves).
     // Throws core::Failure when the file exists but cannot be read.
     void Restore();
+    // The same from a file already read.
+    void Restore(const IniFile& ini);
 
     // Writes every listed property; the file is written (atomically) only when a value
     // changed. Throws core::Failure when the file cannot be read or written.
     void Save();
 
-    // Save, with a failure shown in the standard error dialog, once: both windows share
-    // the file and save several times while the program closes, and closing must go on.
-    // Reported again only after a save has succeeded in between.
+    // Save, with a failure told once by saveFailed: both windows share the file and save
+    // several times while the program closes, and closing must go on. Told again only after
+    // a save has succeeded in between.
     void SaveReportingFailure();
 
     // Also saves when the program ends (the application's event loop quits), whether or
     // not the window was ever shown.
     void setSaveAtProgramEnd(bool enabled);
+    bool savesAtProgramEnd() const;
+
+signals:
+    // A save failed; the message says what, where and why.
+    void saveFailed(const QString& message);
 
 private:
     struct Entry {

@@ -81,7 +81,7 @@ private slots:
     void init();
     void cleanup();
 
-    void windowsCreatedInOrderOnceEach();
+    void windowsMadeAtFirstUseOnceEach();
     void controls_data();
     void controls();
     void fixedSizeWithoutMaximise();
@@ -119,25 +119,26 @@ void TestMainWindow::cleanup() {
     m_folder.reset();
 }
 
-void TestMainWindow::windowsCreatedInOrderOnceEach() {
-    const QList<QWidget*> expected = {MsgBxDlg1, Form3, Form4, Form5, LocalMsgBxDlg1, Form2, Form6};
+// The main window is made at once; each of the others when it is first used, once, as a
+// window of the main window's own.
+void TestMainWindow::windowsMadeAtFirstUseOnceEach() {
     QVERIFY(Form1);
-    QStringList order;
-    QStringList classes = {QString::fromLatin1(Form1->metaObject()->className())};
-    for (QObject* child : Form1->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget->isWindow() && !qobject_cast<QMenu*>(widget)) {
-            order.append(widget->objectName());
-            classes.append(QString::fromLatin1(widget->metaObject()->className()));
-            QVERIFY2(widget->isHidden(), qPrintable(widget->objectName()));
-        }
+    QVERIFY(!MsgBxDlg1.created() && !Form3.created() && !Form4.created() && !Form5.created() &&
+            !LocalMsgBxDlg1.created() && !Form2.created() && !Form6.created());
+    const QList<QWidget*> made = {MsgBxDlg1, Form3, Form4, Form5, LocalMsgBxDlg1, Form2, Form6};
+    QStringList names;
+    QStringList classes;
+    for (QWidget* window : made) {
+        QVERIFY(window && window->parent() == Form1 && window->isWindow() && window->isHidden());
+        names.append(window->objectName());
+        classes.append(QString::fromLatin1(window->metaObject()->className()));
     }
-    QCOMPARE(order, (QStringList{"MsgBxDlg1", "Form3", "Form4", "Form5", "LocalMsgBxDlg1", "Form2",
+    QCOMPARE(names, (QStringList{"MsgBxDlg1", "Form3", "Form4", "Form5", "LocalMsgBxDlg1", "Form2",
                                  "Form6"}));
-    QCOMPARE(classes, (QStringList{"TForm1", "TMsgBxDlg1", "TForm3", "TForm4", "TForm5",
-                                   "TLocalMsgBxDlg1", "TForm2", "TForm6"}));
-    for (QWidget* window : expected)
-        QVERIFY(window && window->parent() == Form1);
+    QCOMPARE(classes, (QStringList{"TMsgBxDlg1", "TForm3", "TForm4", "TForm5", "TLocalMsgBxDlg1",
+                                   "TForm2", "TForm6"}));
+    // Used again: the same windows.
+    QCOMPARE((QList<QWidget*>{MsgBxDlg1, Form3, Form4, Form5, LocalMsgBxDlg1, Form2, Form6}), made);
 
     destroyWindows();
     QVERIFY(!Form1 && !MsgBxDlg1 && !Form3 && !Form4 && !Form5 && !LocalMsgBxDlg1 && !Form2 &&

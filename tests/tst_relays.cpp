@@ -53,6 +53,7 @@ private slots:
     void changeAndListSaveEndTheTunnel_data();
     void changeAndListSaveEndTheTunnel();
     void torPortWindow();
+    void torPortWindowKeepsItsPlace();
     void torPortChangeRefusesBadPorts_data();
     void torPortChangeRefusesBadPorts();
     void torPortChangeAndCancel();
@@ -525,6 +526,32 @@ void TestRelays::torPortWindow() {
     QCOMPARE(Form6->frameGeometry().topLeft(),
              QPoint(main.left() + main.width() / 2 - ownWidth / 2 + 23, main.top() + 39));
     QCOMPARE(m_answerer->seen, QStringList());
+}
+
+// Placed over the main window at its first showing; afterwards where the user left it.
+void TestRelays::torPortWindowKeepsItsPlace() {
+    startWindow();
+    Form1->move(120, 80);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(!Form6.created()); // nobody saw it yet: not made at start
+
+    Form1->TorPort1Click();
+    QTRY_VERIFY(Form6->isVisible());
+    const QRect main = Form1->frameGeometry();
+    const int ownWidth = Form6->width() + (main.width() - Form1->width());
+    QCOMPARE(Form6->frameGeometry().topLeft(),
+             QPoint(main.left() + main.width() / 2 - ownWidth / 2 + 23, main.top() + 39));
+
+    Form6->move(Form6->pos() + QPoint(150, 90));
+    const QPoint left = Form6->pos();
+    Form6->Cancel1->click();
+    QTRY_VERIFY(!Form6->isVisible());
+    Form1->move(300, 200); // the main window moving on does not take it along either
+    Form1->TorPort1Click();
+    QTRY_VERIFY(Form6->isVisible());
+    QCOMPARE(Form6->pos(), left);
+    Form6->Cancel1->click();
 }
 
 void TestRelays::torPortChangeRefusesBadPorts_data() {

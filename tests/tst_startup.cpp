@@ -265,6 +265,9 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);
     QVERIFY(m_folder->read("pelmclient.ini").contains("[TApplication.Form1]"));
+    // The Tor port window, never opened (and so never made), saves its port all the same.
+    QVERIFY(
+        m_folder->read("pelmclient.ini").contains("[TApplication.Form6]\r\nTorPort1_Text=9050"));
     QCOMPARE(m_folder->read("socat.txt"), QByteArray());
     QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
 }

@@ -5,6 +5,7 @@
 
 #include "dialogs/errorreport.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/designfonts.h"
 #include "widgets/messagearea.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
@@ -40,6 +41,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
+    // The window's bold font before any control: each is made in a font the window shows
+    // anyway, never in the toolkit's default one, which would be loaded for nothing.
+    setFont(verdana(11, true));
     buildMessageArea();
     buildTopBar();
     buildBottomRow();
@@ -135,10 +139,6 @@ void TForm1::buildTopBar() {
 void TForm1::buildMessageArea() {
     Memo1 = named(new MessageArea(this), "Memo1");
     Memo1->setGeometry(0, 26, 943, 498);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(15);
-    font.setStyleHint(QFont::TypeWriter);
-    Memo1->setFont(font);
     Memo1->setTabChangesFocus(false);
     Memo1->setFocusPolicy(Qt::ClickFocus);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

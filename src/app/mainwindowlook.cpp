@@ -155,9 +155,8 @@ void setModeLook(QLabel* label, bool on) {
 }
 
 void applyMainWindowLook(TForm1& form) {
-    // The message area's font first: complete before the window's bold font is set, so that
-    // the text area never lays itself out in a bold face of its own font on the way (a font
-    // loaded at start for nothing).
+    // The message area's font: complete, so that nothing of the window's bold font is
+    // inherited (a bold face of it would be loaded at start for nothing).
     QFont mono(QStringLiteral("Courier New"));
     mono.setPixelSize(15);
     mono.setStyleHint(QFont::TypeWriter);

@@ -10,9 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -35,6 +38,32 @@ void copyDefaults() {
                                 .arg(QDir::toNativeSeparators(core::programFolder())));
     }
 }
+
+// Runs a task once the window has been painted for the first time: what the first sight of
+// the window does not need waits until then.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* window, std::function<void()> task)
+        : QObject(window), m_task(std::move(task)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint is finished and on the screen before the task runs.
+            QTimer::singleShot(0, this, [this] {
+                m_task();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_task;
+};
 
 QIcon programIcon() {
     QIcon icon;
@@ -64,12 +93,10 @@ int runProgram(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    // The window's icon comes from PNGs built in, so that no SVG module is needed; docks match
-    // the window to the menu entry by the desktop file's name (and, under X11, by the class
-    // that the entry names).
-    Q_INIT_RESOURCE(resources);
-    QApplication::setWindowIcon(programIcon());
+    // Docks match the window to the menu entry by the desktop file's name (and, under X11, by
+    // the class that the entry names).
     QApplication::setDesktopFileName(QStringLiteral("org.pelm.pelmclient"));
+    Q_INIT_RESOURCE(resources);
     // A second copy is refused before it reads or writes any file.
     if (int code = 0; !guardSingleInstance(&code))
         return code;
@@ -89,6 +116,9 @@ int runProgram(int argc, char* argv[]) {
         if (Form1)
             Form1->ShutDownQuietly();
     });
+    // The window's icon comes from PNGs built in, so that no SVG module is needed. Decoding
+    // its seven sizes costs as much as a sixth of the start: it is done once the window shows.
+    new AfterFirstPaint(Form1, [] { QApplication::setWindowIcon(programIcon()); });
     Form1->show();
     const int code = app.exec();
     disarmShutdownAtExit();

@@ -46,6 +46,11 @@ void TestSendRules::lineSplitting() {
     QCOMPARE(core::splitLines(text), lines);
     QCOMPARE(core::trimmed(QString::fromUtf8("\t\x01 a b \x1f")), QStringLiteral("a b"));
     QCOMPARE(core::lowerAscii(QString::fromUtf8("ÄBc")), QString::fromUtf8("Äbc"));
+    // The same rule when comparing: ASCII letters only, and only texts of the same length.
+    QVERIFY(core::sameIgnoringAsciiCase(u"RelayCB1.Text", u"relaycb1.TEXT"));
+    QVERIFY(!core::sameIgnoringAsciiCase(QString::fromUtf8("Ä"), QString::fromUtf8("ä")));
+    QVERIFY(!core::sameIgnoringAsciiCase(u"Form1", u"Form"));
+    QVERIFY(!core::sameIgnoringAsciiCase(u"[", u"{")); // '[' + 32 is '{': not a letter
 }
 
 void TestSendRules::headerChecks_data() {

@@ -58,6 +58,17 @@ QString lowerAscii(const QString& text) {
     return result;
 }
 
+bool sameIgnoringAsciiCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    const auto lowered = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0, n = a.size(); i < n; ++i) {
+        if (lowered(a[i].unicode()) != lowered(b[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
 QString joinLinesCrLf(const QStringList& lines) {
     qsizetype total = 0;
     for (const QString& line : lines)

@@ -32,6 +32,10 @@ TrimmedBounds trimmedBounds(QStringView text);
 // Turns only the ASCII letters A to Z into a to z; everything else stays as it is.
 QString lowerAscii(const QString& text);
 
+// True when the texts are the same once both are lowered as lowerAscii does (without
+// copying either).
+bool sameIgnoringAsciiCase(QStringView a, QStringView b);
+
 // Joins lines with CR LF after every line, the last one included.
 QString joinLinesCrLf(const QStringList& lines);
 

@@ -19,7 +19,7 @@ namespace settings {
 namespace {
 
 bool sameName(const QString& a, const QString& b) {
-    return core::lowerAscii(a) == core::lowerAscii(b);
+    return core::sameIgnoringAsciiCase(a, b);
 }
 
 QObject* findAmongChildren(QObject* parent, const QString& name) {

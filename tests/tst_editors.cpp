@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
@@ -175,6 +176,8 @@ private slots:
     void readOnlyFolder();
     void saveAfterLookingElsewhere();
     void replacementKeepsEditsUntilClose();
+    void replacementSavesHoweverClosed_data();
+    void replacementSavesHoweverClosed();
     void openingAnotherFileAsksFirst_data();
     void openingAnotherFileAsksFirst();
     void escapeAsksBeforeDiscarding();
@@ -591,6 +594,31 @@ void TestEditors::replacementKeepsEditsUntilClose() {
     Form1->ReplaceEdit1->click();
     QCOMPARE(Form2->F2Memo1->toPlainText(), QStringLiteral("x=y\n"));
     QCOMPARE(m_answerer->seen, QStringList());
+}
+
+void TestEditors::replacementSavesHoweverClosed_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window manager") << "window";
+}
+
+// Every way out of the replacement window is its "Close": the pairs are saved, never lost.
+void TestEditors::replacementSavesHoweverClosed() {
+    QFETCH(QString, how);
+    Form1->ReplaceEdit1->click();
+    QTRY_VERIFY(Form2->isActiveWindow());
+    typeLine(Form2->F2Memo1, "a=b");
+    if (how == QLatin1String("button"))
+        Form2->Close1->click();
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(Form2->F2Memo1, Qt::Key_Escape);
+    else
+        Form2->windowHandle()->close();
+    QTRY_VERIFY(Form2->isHidden());
+    QCOMPARE(m_folder->read("System/Replacement.txt"), QByteArray("a=b\r\nold=new\r\n"));
+    QCOMPARE(m_answerer->seen, QStringList());
+    QVERIFY(Form1->ReplaceEdit1->toolTip().contains("no operation reads it"));
 }
 
 void TestEditors::openingAnotherFileAsksFirst_data() {

@@ -186,6 +186,7 @@ private slots:
     void misconfiguredRelayLineIsNamed_data();
     void misconfiguredRelayLineIsNamed();
     void config2OpensThePage();
+    void config2WithoutAProgramSaysSo();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -796,6 +797,17 @@ void TestEditors::config2OpensThePage() {
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_folder->file("Doc/pelm.html"))});
     QCOMPARE(m_answerer->seen, QStringList());
+}
+
+// No program to open the page: the user is told which page.
+void TestEditors::config2WithoutAProgramSaysSo() {
+    const PathOverride noPrograms(m_folder->path());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    m_answerer->queue(1);
+    Form1->Config2->click();
+    QCOMPARE(m_answerer->seen, QStringList{"box:No program was found to open " +
+                                           QDir::toNativeSeparators("Doc/pelm.html") + "."});
 }
 
 QTEST_MAIN(TestEditors)

@@ -48,6 +48,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     applyMainWindowLook(*this);
     nameMainWindowControls(*this);
     connectHandlers();
+    // Tab goes along the top bar, into the message area, then along the bottom row.
+    setTabOrder(Margin1, Memo1);
+    setTabOrder(Memo1, RelayPanel1);
 
     createSettingsStorage();
     FormCreate();
@@ -77,6 +80,8 @@ void TForm1::buildTopBar() {
     HeaderGroupsPanel1 =
         named(new BannerPanel(QStringLiteral("Templetes     "), Panel20), "HeaderGroupsPanel1");
     HeaderGroupsPanel1->setGeometry(206, 2, 216, 23);
+    // The banner stands for the list it covers, also for the keyboard.
+    HeaderGroupsPanel1->setOpensFromKeyboard(true);
     Image3 = named(new QLabel(HeaderGroupsPanel1), "Image3");
 
     UseTOR1 = named(new QCheckBox(Panel20), "UseTOR1");
@@ -141,8 +146,10 @@ void TForm1::buildMessageArea() {
     font.setPixelSize(15);
     font.setStyleHint(QFont::TypeWriter);
     Memo1->setFont(font);
+    // A Tab stop like any other control, but inside it Tab is a character: Ctrl+Tab and
+    // Ctrl+Shift+Tab leave it (handlers.cpp).
     Memo1->setTabChangesFocus(false);
-    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setFocusPolicy(Qt::StrongFocus);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     Panel1 = named(new QFrame(this), "Panel1");
@@ -198,6 +205,9 @@ void TForm1::buildBanners() {
     SelectRelay1 = banner("SelectRelay1", QStringLiteral(" Select a relay..."), 386, 170);
     Label3 = named(new QLabel(QStringLiteral("\u2199"), SelectRelay1), "Label3");
     Label3->move(7, 23);
+    // A prompt only: a click on it reaches the message area under it.
+    SelectRelay1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
     WarningPanelL1 = banner("WarningPanelL1", QString(), 357, 229);
     WarningLabel1 =
         named(new QLabel(QStringLiteral("'outfile' has been unchecked!"), WarningPanelL1),

@@ -85,6 +85,8 @@ private slots:
     void helpText();
     void helpTextOnlyReads();
     void helpWindowNotKeptAboveTheMainWindow();
+    void readOutFollowsEveryCaretMove_data();
+    void readOutFollowsEveryCaretMove();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -470,6 +472,42 @@ void TestHandlers::helpWindowNotKeptAboveTheMainWindow() {
     Form1->Help1->click(); // shown again, still its own window
     QTRY_VERIFY(Form5->isVisible());
     QCOMPARE(Form5->windowHandle()->transientParent(), nullptr);
+}
+
+void TestHandlers::readOutFollowsEveryCaretMove_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Mail template: end of the first empty header") << "mail"
+                                                                  << "5";
+    QTest::newRow("word wrap button: end of the text") << "wrap"
+                                                       << "9";
+    QTest::newRow("Clear") << "clear"
+                           << "1";
+    QTest::newRow("undo") << "undo"
+                          << "3";
+}
+
+// Not only clicks and keys: every move of the caret, the program's own included, shows.
+void TestHandlers::readOutFollowsEveryCaretMove() {
+    QFETCH(QString, action);
+    QFETCH(QString, shown);
+    m_folder->write("System/MailHeaders.txt", "From: x\r\nTo: \r\nSubject: \r\n\r\n");
+    Form1->Memo1->setPlainText("first\nlast one");
+    clickAt(Form1->Memo1, 2);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("3"));
+    if (action == QLatin1String("mail")) {
+        Form1->MailBasicHerders1->click();
+    } else if (action == QLatin1String("wrap")) {
+        Form1->Margin1->click();
+    } else if (action == QLatin1String("clear")) {
+        m_answerer->queue(1);
+        Form1->Clear1->click();
+    } else {
+        QTest::keyClicks(Form1->Memo1, "abc"); // "fiabcrst": the caret after "c"
+        clickAt(Form1->Memo1, 0);
+        Form1->Memo1->undo();
+    }
+    QCOMPARE(Form1->ColPanel1->text(), shown);
 }
 
 QTEST_MAIN(TestHandlers)

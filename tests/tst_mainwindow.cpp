@@ -114,6 +114,7 @@ private slots:
     void focusMarkShows_data();
     void focusMarkShows();
     void selectRelayPromptLetsClicksThrough();
+    void messageAreaMenuKeepsEditingItems();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -812,6 +813,46 @@ void TestMainWindow::selectRelayPromptLetsClicksThrough() {
              Form1->Memo1->cursorForPosition(inText).position());
     QVERIFY(Form1->Memo1->textCursor().position() > 0);
     QVERIFY(Form1->SelectRelay1->isVisible());
+}
+
+// Below the design's items and a separator, the usual editing items with their keys; made
+// afresh at every opening, never piling up.
+void TestMainWindow::messageAreaMenuKeepsEditingItems() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Memo1->setPlainText(QStringLiteral("text"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
+    QStringList shown;
+    for (int opening = 0; opening < 2; ++opening) {
+        QCOMPARE(menuOpenedBy(Form1->Memo1->viewport()), Form1->PopupMenu2);
+        shown = describe(Form1->PopupMenu2);
+    }
+    const QStringList design = {"Re: Format",
+                                "Add options",
+                                "  Add  'In article...' [ ]",
+                                "  Add 'On date...' [ ]",
+                                "(hidden) Add  'In article...' [ ]",
+                                "(hidden) Add 'On date...' [ ]"};
+    QCOMPARE(shown.mid(0, design.size()), design);
+    QCOMPARE(shown.value(design.size()), QString()); // the separator
+    QStringList editing;
+    for (const QString& item : shown.mid(design.size() + 1))
+        if (!item.isEmpty())
+            editing << QString(item).remove(u'&');
+    QCOMPARE(editing.size(), 7);
+    QCOMPARE(editing.first(),
+             "Undo\t" + QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText));
+    for (const char* item : {"Redo\t", "Cut\t", "Copy\t", "Paste\t", "Select All\t"})
+        QVERIFY2(std::any_of(editing.cbegin(), editing.cend(),
+                             [&](const QString& e) { return e.startsWith(item); }),
+                 qPrintable(editing.join(u'|')));
+
+    // They act on the message area: Paste pastes at the caret.
+    Form1->Memo1->moveCursor(QTextCursor::Start);
+    for (QAction* action : Form1->PopupMenu2->actions())
+        if (QString(action->text()).remove(u'&').startsWith("Paste"))
+            action->trigger();
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("pasted text"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -175,6 +175,12 @@ void TForm1::SendButtonClick() {
     }
     if (const QString failure = core::emptyHeaderFailure(lines); !failure.isEmpty()) {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
+        // The caret waits at the end of the line named, where the header's value goes.
+        const QStringView named = lines[std::size_t(core::emptyHeaderLine(lines))];
+        QTextCursor caret(Memo1->document());
+        caret.setPosition(int(named.data() - text.constData() + named.size()));
+        Memo1->setTextCursor(caret);
+        Memo1->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Text typed right under the headers would be read as more headers; remailer

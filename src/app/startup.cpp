@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QTimer>
 
 // Creation of the main window, the start-up sequence at its first activation, and closing.
@@ -64,6 +65,8 @@ void setHintDelay() {
 void TForm1::FormCreate() {
     // The single-instance guard has run before the toolkit made any window.
     setHintDelay();
+    // Right-click menus name the keys of their editing items (Ctrl+Z, Ctrl+V...).
+    QGuiApplication::styleHints()->setShowShortcutsInContextMenus(true);
 
     // Persisted settings: restored at creation, then once more automatically (which finds
     // everything in place).

@@ -167,6 +167,7 @@ public:
     void Margin1Click();
     void Clear1Click();
     void Help1Click();
+    void ShowCaretColumn(); // ColPanel1 after any caret move
     int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
     int CaretCol = 0;
 
@@ -262,6 +263,8 @@ private:
     void connectRelayHandlers();  // relays.cpp
 
     void connectComposeHandlers(); // handlers.cpp
+    void AddStandardEditItems();   // handlers.cpp: Undo, Paste... in PopupMenu2
+    QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;
     bool m_restoringSettings = false;   // settings.cpp

@@ -689,10 +689,17 @@ void TestSend::hangingRemailerIsStopped() {
     QVERIFY(stopShown);
     QCOMPARE(Form1->Memo1->toPlainText(),
              QStringLiteral("Connecting...\n[The remailer was stopped before it finished.]\n"));
-    QVERIFY(Form1->isVisible());
+    // A close request stops the run, and then the window closes as any close does (nothing to
+    // ask here: the report is no typed message and nothing was archived).
+    if (how == "close") {
+        QTRY_VERIFY(Form1->isHidden());
+        QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray()); // no copy outlives a close
+    } else {
+        QVERIFY(Form1->isVisible());
+        QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
+    }
     QVERIFY(!Form1->SendingPanel1->isVisible());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
     for (const qint64 pid : pids)
         QTRY_VERIFY(!isAlive(pid));
     Form1->Memo1->undo();

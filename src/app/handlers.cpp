@@ -2,6 +2,7 @@
 
 #include "app/memolinecol.h"
 #include "app/messagetext.h"
+#include "core/textlines.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/helpwindow.h"
 #include "dialogs/messagebox.h"
@@ -118,6 +119,15 @@ void TForm1::ShowCaretColumn() {
     ColPanel1->setText(QString::number(GetMemoLineColWithin(Memo1, 0).col + 1));
 }
 
+bool TForm1::HoldsTypedMessage() const {
+    // Undoing back to the last template, Clear or report counts as nothing typed.
+    return Memo1->document()->isModified() && !core::trimmed(Memo1->toPlainText()).isEmpty();
+}
+
+void TForm1::MarkMessageUntyped() {
+    Memo1->document()->setModified(false);
+}
+
 void TForm1::AddStandardEditItems() {
     // Made afresh at every showing, so that Undo, Paste and the others say what can be done
     // now; the items of the last showing go with their holder.
@@ -157,6 +167,7 @@ void TForm1::Clear1Click() {
                       QStringLiteral("C*Clear window?")) != TMsgBxDlg1::ResultFirst)
         return;
     replaceMessageText(Memo1, QString());
+    MarkMessageUntyped();
     ColPanel1->setText(QStringLiteral("1"));
 }
 

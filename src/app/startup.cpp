@@ -6,8 +6,10 @@
 #include "core/programfolder.h"
 #include "core/route.h"
 #include "core/textfile.h"
+#include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
 #include "settings/inipropstorage.h"
@@ -184,6 +186,24 @@ void TForm1::endWithoutShutDown() {
 }
 
 void TForm1::Close1Click() {
+    // The same close as the title bar's and Alt+F4: closeEvent asks the questions.
+    close();
+}
+
+bool TForm1::ConfirmClose() {
+    // Work the user has not saved is never thrown away without a question.
+    if (Form3 && !Form3->ConfirmDiscard())
+        return false;
+    // The replacement pairs window saves when it closes; a save that fails keeps it open.
+    if (Form2 && Form2->isVisible()) {
+        runGuarded(Form2, [] { Form2->Close1Click(); });
+        if (Form2->isVisible())
+            return false;
+    }
+    if (HoldsTypedMessage() &&
+        !askBeforeLosing(QStringLiteral("C*Discard the message you are writing?")))
+        return false;
+
     // A missing archive means nothing was saved yet: nothing to scrub. One that cannot be read
     // is reported, and the program closes all the same: there is nothing it could scrub.
     const QString archive = core::archivePath();
@@ -196,13 +216,13 @@ void TForm1::Close1Click() {
         const int answer = askMessageBox(
             QStringLiteral("Yes"), QStringLiteral("No"), 2,
             QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
-        if (answer == 5)
-            return;
-        if (answer == 1)
+        if (answer == TMsgBxDlg1::ResultX)
+            return false;
+        if (answer == TMsgBxDlg1::ResultFirst)
             runGuarded(this, [&] { ScrubFile(archive); }); // a failure is told; closing goes on
     }
     SaveSettings();
-    close();
+    return true;
 }
 
 void TForm1::FormCloseQuery() {
@@ -251,6 +271,21 @@ void TForm1::ShutDownQuietly() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A second request while the questions are open waits for their answers. A program asked
+    // to end by a signal asks nothing: nobody would answer.
+    if (m_closeAsking) {
+        event->ignore();
+        return;
+    }
+    if (!programEnding()) {
+        m_closeAsking = true;
+        const bool confirmed = ConfirmClose();
+        m_closeAsking = false;
+        if (!confirmed) {
+            event->ignore();
+            return;
+        }
+    }
     FormCloseQuery();
     event->accept();
 }

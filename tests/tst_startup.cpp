@@ -76,6 +76,8 @@ private slots:
     void scrubQuestion();
     void closeQuestions_data();
     void closeQuestions();
+    void closeQuestionsStartNoStartUp_data();
+    void closeQuestionsStartNoStartUp();
 
 private:
     void writeDataFiles(const ProgramFolder& folder) const;
@@ -766,6 +768,36 @@ void TestStartup::closeQuestions() {
     if (work.contains("archive"))
         QCOMPARE(m_folder->read("System/SentMessages.txt").isEmpty(),
                  answers.value(asked.indexOf("scrub")) == 1);
+}
+
+void TestStartup::closeQuestionsStartNoStartUp_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No: closed") << 2;
+    QTest::newRow("X: the program stays") << 5;
+}
+
+// After a start-up that failed, the activation coming back from a question of the close does
+// not run the start-up sequence again: no second report, and a closed program ends.
+void TestStartup::closeQuestionsStartNoStartUp() {
+    QFETCH(int, answer);
+    QVERIFY(QFile::remove(m_folder->file(QStringLiteral("System/GroupHeaders.txt"))));
+    m_folder->write("System/SentMessages.txt", "From: me\r\n\r\nsaved message\r\n");
+    startWindow();
+    QTRY_COMPARE(m_answerer->seen.size(), 1);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    m_answerer->queue(answer);
+    Form1->windowHandle()->close();
+    QTRY_COMPARE(m_answerer->seen.size(), 2);
+    QCOMPARE(
+        m_answerer->seen.last(),
+        QStringLiteral("box:Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_answerer->seen.size(), 2);
+    QCOMPARE(Form1->isVisible(), answer == 5);
+    QVERIFY(Form1->FirstActivation);
 }
 
 QTEST_MAIN(TestStartup)

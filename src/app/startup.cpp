@@ -95,7 +95,9 @@ void TForm1::FormCreate() {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !FirstActivation || m_startupRunning)
+    // The questions of a close move the activation too: they start no start-up sequence.
+    if (event->type() != QEvent::ActivationChange || !FirstActivation || m_startupRunning ||
+        m_closeAsking)
         return;
     if (!isActiveWindow()) {
         // Leaving the window after a failed start-up: coming back tries again. The window
@@ -108,7 +110,11 @@ void TForm1::changeEvent(QEvent* event) {
         return;
     m_startupRetryArmed = false;
     // After the activation is delivered: the sequence opens dialogs of its own.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    // A window closed meanwhile starts nothing.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            FormActivate();
+    });
 }
 
 void TForm1::FormActivate() {

@@ -352,6 +352,8 @@ void TestBadInput::badInput() {
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
                              [&](const QString& line) { return matches(pattern, line); }),
                  qPrintable(pattern + QStringLiteral(" not in:\n") + output));
+    // Closing offers to scrub an archive that holds messages; the client keeps it.
+    told << QStringLiteral("^box:Scrub 'Sent' messages file\\?");
     for (const QString& line : lines) {
         const bool message = line.startsWith(u"error:") || line.startsWith(u"box:");
         QVERIFY2(!message || std::any_of(told.begin(), told.end(),

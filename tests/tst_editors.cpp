@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QUrl>
+#include <QWindow>
 
 #include <memory>
 
@@ -175,6 +176,8 @@ private slots:
     void readOnlyFolder();
     void saveAfterLookingElsewhere();
     void replacementKeepsEditsUntilClose();
+    void replacementSavesHoweverClosed_data();
+    void replacementSavesHoweverClosed();
     void openingAnotherFileAsksFirst_data();
     void openingAnotherFileAsksFirst();
     void escapeAsksBeforeDiscarding();
@@ -183,6 +186,7 @@ private slots:
     void misconfiguredRelayLineIsNamed_data();
     void misconfiguredRelayLineIsNamed();
     void config2OpensThePage();
+    void config2WithoutAProgramSaysSo();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -593,6 +597,31 @@ void TestEditors::replacementKeepsEditsUntilClose() {
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
+void TestEditors::replacementSavesHoweverClosed_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Close") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("window manager") << "window";
+}
+
+// Every way out of the replacement window is its "Close": the pairs are saved, never lost.
+void TestEditors::replacementSavesHoweverClosed() {
+    QFETCH(QString, how);
+    Form1->ReplaceEdit1->click();
+    QTRY_VERIFY(Form2->isActiveWindow());
+    typeLine(Form2->F2Memo1, "a=b");
+    if (how == QLatin1String("button"))
+        Form2->Close1->click();
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(Form2->F2Memo1, Qt::Key_Escape);
+    else
+        Form2->windowHandle()->close();
+    QTRY_VERIFY(Form2->isHidden());
+    QCOMPARE(m_folder->read("System/Replacement.txt"), QByteArray("a=b\r\nold=new\r\n"));
+    QCOMPARE(m_answerer->seen, QStringList());
+    QVERIFY(Form1->ReplaceEdit1->toolTip().contains("no operation reads it"));
+}
+
 void TestEditors::openingAnotherFileAsksFirst_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<bool>("edit");
@@ -768,6 +797,17 @@ void TestEditors::config2OpensThePage() {
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_folder->file("Doc/pelm.html"))});
     QCOMPARE(m_answerer->seen, QStringList());
+}
+
+// No program to open the page: the user is told which page.
+void TestEditors::config2WithoutAProgramSaysSo() {
+    const PathOverride noPrograms(m_folder->path());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    m_answerer->queue(1);
+    Form1->Config2->click();
+    QCOMPARE(m_answerer->seen, QStringList{"box:No program was found to open " +
+                                           QDir::toNativeSeparators("Doc/pelm.html") + "."});
 }
 
 QTEST_MAIN(TestEditors)

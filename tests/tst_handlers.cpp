@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <memory>
 
@@ -82,6 +83,10 @@ private slots:
     void attributionItems();
     void helpWindow();
     void helpText();
+    void helpTextOnlyReads();
+    void helpWindowNotKeptAboveTheMainWindow();
+    void readOutFollowsEveryCaretMove_data();
+    void readOutFollowsEveryCaretMove();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -430,6 +435,79 @@ void TestHandlers::helpText() {
     // Where this copy works, and where an installed copy does.
     QVERIFY(text.contains(QStringLiteral("This copy uses %1.").arg(core::programFolder())));
     QVERIFY(text.contains(core::userFolder()));
+}
+
+// The help text can be read, selected and copied, never changed; Tab goes on from it.
+void TestHandlers::helpTextOnlyReads() {
+    Form1->Help1->click();
+    QTRY_VERIFY(Form5->isActiveWindow());
+    Form5->TabControl1->setCurrentIndex(2);
+    const QString text = Form5->Memo3->toPlainText();
+    Form5->Memo3->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(Form5->Memo3->hasFocus());
+    QTest::keyClicks(Form5->Memo3, "typed");
+    QTest::keyClick(Form5->Memo3, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(Form5->Memo3->textCursor().hasSelection());
+    QTest::keyClick(Form5->Memo3, Qt::Key_Delete);
+    QTest::keyClick(Form5->Memo3, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Form5->Memo3->toPlainText(), text);
+    QTest::keyClick(Form5->Memo3, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != Form5->Memo3);
+    QCOMPARE(QApplication::focusWidget()->window(), Form5.get());
+    QCOMPARE(Form5->Memo3->toPlainText(), text);
+}
+
+// The help window is larger than the main window: it is a window of its own, not one the
+// window manager keeps above the main window. Its tabs are 25 pixels high.
+void TestHandlers::helpWindowNotKeptAboveTheMainWindow() {
+    Form1->Help1->click();
+    QTRY_VERIFY(Form5->isVisible());
+    QCOMPARE(Form5->windowType(), Qt::Window);
+    QVERIFY(Form5->windowHandle());
+    QCOMPARE(Form5->windowHandle()->transientParent(), nullptr);
+    QVERIFY(!(Form5->windowFlags() & Qt::WindowStaysOnTopHint));
+    for (int tab = 0; tab < Form5->TabControl1->count(); ++tab)
+        QCOMPARE(Form5->TabControl1->tabRect(tab).height(), 25);
+    Form5->hide();
+    Form1->Help1->click(); // shown again, still its own window
+    QTRY_VERIFY(Form5->isVisible());
+    QCOMPARE(Form5->windowHandle()->transientParent(), nullptr);
+}
+
+void TestHandlers::readOutFollowsEveryCaretMove_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Mail template: end of the first empty header") << "mail"
+                                                                  << "5";
+    QTest::newRow("word wrap button: end of the text") << "wrap"
+                                                       << "9";
+    QTest::newRow("Clear") << "clear"
+                           << "1";
+    QTest::newRow("undo") << "undo"
+                          << "3";
+}
+
+// Not only clicks and keys: every move of the caret, the program's own included, shows.
+void TestHandlers::readOutFollowsEveryCaretMove() {
+    QFETCH(QString, action);
+    QFETCH(QString, shown);
+    m_folder->write("System/MailHeaders.txt", "From: x\r\nTo: \r\nSubject: \r\n\r\n");
+    Form1->Memo1->setPlainText("first\nlast one");
+    clickAt(Form1->Memo1, 2);
+    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("3"));
+    if (action == QLatin1String("mail")) {
+        Form1->MailBasicHerders1->click();
+    } else if (action == QLatin1String("wrap")) {
+        Form1->Margin1->click();
+    } else if (action == QLatin1String("clear")) {
+        m_answerer->queue(1);
+        Form1->Clear1->click();
+    } else {
+        QTest::keyClicks(Form1->Memo1, "abc"); // "fiabcrst": the caret after "c"
+        clickAt(Form1->Memo1, 0);
+        Form1->Memo1->undo();
+    }
+    QCOMPARE(Form1->ColPanel1->text(), shown);
 }
 
 QTEST_MAIN(TestHandlers)

@@ -16,8 +16,10 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -29,7 +31,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -104,6 +108,13 @@ private slots:
     void tabsDrawnEightColumnsWide();
     void marginBoxKeepsFocus();
     void labelsFitTheirText();
+    void messageAreaIsATabStop();
+    void bannersOpenTheirListsFromTheKeyboard_data();
+    void bannersOpenTheirListsFromTheKeyboard();
+    void focusMarkShows_data();
+    void focusMarkShows();
+    void selectRelayPromptLetsClicksThrough();
+    void messageAreaMenuKeepsEditingItems();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -186,7 +197,10 @@ void TestMainWindow::controls_data() {
     row("MarginOnOff1", "Panel20", "QCheckBox", {768, 4, 14, -1}, false, "Margin On/Off", none);
     row("MarginOnOffLbl1", "Panel20", "QLabel", {785, 5, -1, -1}, false, "Margin On/Off", "off");
     row("Help1", "Panel20", "StyledButton", {822, 4, 18, 18}, false, "Help", "?");
-    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false, "ReFormat pairs", "R");
+    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false,
+        "ReFormat pairs: your own notes of replacement pairs (System/Replacement.txt, kept for "
+        "you; no operation reads it)",
+        "R");
     row("WordCheck1", "Panel20", "StyledButton", {862, 4, 18, 18}, false, "Flagged words", "W");
     row("SaveMsgs1", "Panel20", "StyledButton", {882, 4, 28, 18}, false, "Save post", "1");
     row("Margin1", "Panel20", "StyledButton", {912, 4, 28, 18}, false, "Wordwrap", none);
@@ -678,6 +692,168 @@ void TestMainWindow::labelsFitTheirText() {
     Form1->UseTorLbl1->setFont(larger);
     QVERIFY(fits(Form1->UseTorLbl1));
     check("after a font change");
+}
+
+// Tab and Shift+Tab enter the message area from the controls around it; inside, Tab is a
+// character and Ctrl+Tab, Ctrl+Shift+Tab go on to those controls.
+void TestMainWindow::messageAreaIsATabStop() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Margin1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->Margin1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClick(Form1->Memo1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(Form1->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), Form1->RelayPanel1);
+    QTest::keyClick(Form1->RelayPanel1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClick(Form1->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Form1->Margin1);
+    // After "Send" has the focus, the keyboard gets back to the text and can undo there.
+    Form1->Send1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form1->Send1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTest::keyClick(Form1->Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Form1->Memo1->toPlainText(), QString());
+}
+
+void TestMainWindow::bannersOpenTheirListsFromTheKeyboard_data() {
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* banner : {"HeaderGroupsPanel1", "RelayPanel1"}) {
+        const QByteArray name(banner);
+        QTest::newRow(name + " Space") << banner << int(Qt::Key_Space) << 0;
+        QTest::newRow(name + " Enter") << banner << int(Qt::Key_Return) << 0;
+        QTest::newRow(name + " Down") << banner << int(Qt::Key_Down) << 0;
+        QTest::newRow(name + " Alt+Down") << banner << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow(name + " F4") << banner << int(Qt::Key_F4) << 0;
+    }
+}
+
+// A banner over a drop-down list is a Tab stop that opens its list by the list's own keys; the
+// list's keys then choose.
+void TestMainWindow::bannersOpenTheirListsFromTheKeyboard() {
+    QFETCH(QString, banner);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    m_folder->write("System/GroupHeaders.txt",
+                    "[one]\r\nTo: a@example.org\r\n\r\n[two]\r\nNewsgroups: x\r\n");
+    m_folder->write("System/Relays.txt", "mail.example.com:25\r\n");
+    Form1->LoadRelayList();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    const bool templates = banner == QLatin1String("HeaderGroupsPanel1");
+    QWidget* panel = templates ? static_cast<QWidget*>(Form1->HeaderGroupsPanel1)
+                               : static_cast<QWidget*>(Form1->RelayPanel1);
+    QComboBox* list = templates ? Form1->HeaderGroups1 : Form1->RelayCB1;
+
+    // Reached by Shift+Tab from the control after it.
+    QWidget* after = panel->nextInFocusChain();
+    while (!(after->focusPolicy() & Qt::TabFocus) || !after->isVisible())
+        after = after->nextInFocusChain();
+    after->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), panel);
+
+    QTest::keyClick(panel, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(list->view()->isVisible());
+    if (!templates) {
+        QTest::keyClick(list->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!list->view()->isVisible());
+        return;
+    }
+    QTest::keyClick(list->view(), Qt::Key_End);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QTRY_VERIFY(!list->view()->isVisible());
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: x\n\n"));
+}
+
+void TestMainWindow::focusMarkShows_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* name : {"HeaderGroupsPanel1", "RelayPanel1", "Send1", "Help1", "SaveMsgs1"})
+        QTest::newRow(name) << name;
+}
+
+// What a keyboard user sees: the control with the focus looks different from without it.
+void TestMainWindow::focusMarkShows() {
+    QFETCH(QString, control);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    auto* widget = Form1->findChild<QWidget*>(control);
+    QVERIFY(widget && (widget->focusPolicy() & Qt::TabFocus));
+    Form1->Memo1->setFocus();
+    QTRY_VERIFY(!widget->hasFocus());
+    const QImage without = widget->grab().toImage();
+    widget->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
+    const QImage with = widget->grab().toImage();
+    QVERIFY(with != without);
+}
+
+// The " Select a relay..." prompt lies over the message area and shows, but takes no click:
+// the click places the caret in the text under it.
+void TestMainWindow::selectRelayPromptLetsClicksThrough() {
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("line %1 with some words to click on").arg(i);
+    Form1->Memo1->setPlainText(lines.join(u'\n'));
+    Form1->SelectRelay1->show();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Send1->setFocus();
+    const QPoint at = Form1->SelectRelay1->geometry().center();
+    QCOMPARE(Form1->childAt(at), Form1->Memo1->viewport());
+    QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(Form1->Memo1->hasFocus());
+    const QPoint inText = Form1->Memo1->viewport()->mapFrom(Form1, at);
+    QCOMPARE(Form1->Memo1->textCursor().position(),
+             Form1->Memo1->cursorForPosition(inText).position());
+    QVERIFY(Form1->Memo1->textCursor().position() > 0);
+    QVERIFY(Form1->SelectRelay1->isVisible());
+}
+
+// Below the design's items and a separator, the usual editing items with their keys; made
+// afresh at every opening, never piling up.
+void TestMainWindow::messageAreaMenuKeepsEditingItems() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Memo1->setPlainText(QStringLiteral("text"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
+    QStringList shown;
+    for (int opening = 0; opening < 2; ++opening) {
+        QCOMPARE(menuOpenedBy(Form1->Memo1->viewport()), Form1->PopupMenu2);
+        shown = describe(Form1->PopupMenu2);
+    }
+    const QStringList design = {"Re: Format",
+                                "Add options",
+                                "  Add  'In article...' [ ]",
+                                "  Add 'On date...' [ ]",
+                                "(hidden) Add  'In article...' [ ]",
+                                "(hidden) Add 'On date...' [ ]"};
+    QCOMPARE(shown.mid(0, design.size()), design);
+    QCOMPARE(shown.value(design.size()), QString()); // the separator
+    QStringList editing;
+    for (const QString& item : shown.mid(design.size() + 1))
+        if (!item.isEmpty())
+            editing << QString(item).remove(u'&');
+    QCOMPARE(editing.size(), 7);
+    QCOMPARE(editing.first(),
+             "Undo\t" + QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText));
+    for (const char* item : {"Redo\t", "Cut\t", "Copy\t", "Paste\t", "Select All\t"})
+        QVERIFY2(std::any_of(editing.cbegin(), editing.cend(),
+                             [&](const QString& e) { return e.startsWith(item); }),
+                 qPrintable(editing.join(u'|')));
+
+    // They act on the message area: Paste pastes at the caret.
+    Form1->Memo1->moveCursor(QTextCursor::Start);
+    for (QAction* action : Form1->PopupMenu2->actions())
+        if (QString(action->text()).remove(u'&').startsWith("Paste"))
+            action->trigger();
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("pasted text"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -150,7 +150,8 @@ private slots:
     void captionsResetAfterButton_data();
     void captionsResetAfterButton();
     void windowSystemCloseKeepsCaptions();
-    void escapeDoesNothing();
+    void escapeAnswersAsAClose_data();
+    void escapeAnswersAsAClose();
     void resultKeptUntilNextRequest();
     void maskedFieldAndShowToggle();
     void titleAlwaysWarning();
@@ -344,16 +345,34 @@ void TestMessageBox::windowSystemCloseKeepsCaptions() {
     QCOMPARE(next.captions, (QStringList{"Yes", "Yes", "No"}));
 }
 
-void TestMessageBox::escapeDoesNothing() {
-    bool stillUp = false;
-    const Shown s = runBox(21, QStringLiteral("C*Passphrase"), [&](TMsgBxDlg1* box) {
-        QTest::keyClick(box->MsgBxMaskEdit1, Qt::Key_Escape);
-        QTest::keyClick(box, Qt::Key_Escape);
-        stillUp = box->isVisible();
-        QTest::mouseClick(box->CentralMsgBxButtonX1, Qt::LeftButton);
+void TestMessageBox::escapeAnswersAsAClose_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("message, one button") << 1;
+    QTest::newRow("question, two buttons") << 2;
+    QTest::newRow("typed answer, focus in the field") << 21;
+}
+
+// Escape is the keyboard's close: result 2 as for a close by the window system, the captions
+// kept, and in mode 21 the typed answer still handed back.
+void TestMessageBox::escapeAnswersAsAClose() {
+    QFETCH(int, mode);
+    MsgBxDlg1->ButtonParams(QStringLiteral("Yes"), QStringLiteral("No"));
+    QString focused;
+    const Shown s = runBox(mode, QStringLiteral("C*Passphrase"), [&](TMsgBxDlg1* box) {
+        if (!boxActive(box))
+            return;
+        if (mode == 21)
+            QTest::keyClicks(box->MsgBxMaskEdit1, QStringLiteral("typed"));
+        focused = QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
-    QVERIFY(stillUp);
-    QCOMPARE(s.result, 5);
+    QCOMPARE(focused, mode == 21  ? QStringLiteral("MsgBxMaskEdit1")
+                      : mode == 1 ? QStringLiteral("CentralMsgBxButtonOK2")
+                                  : QStringLiteral("CentralMsgBxButtonCancel"));
+    QCOMPARE(s.result, 2);
+    QCOMPARE(s.answer, mode == 21 ? QStringLiteral("typed") : QString());
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonOK->text(), QStringLiteral("Yes"));
+    QCOMPARE(MsgBxDlg1->CentralMsgBxButtonCancel->text(), QStringLiteral("No"));
 }
 
 void TestMessageBox::resultKeptUntilNextRequest() {

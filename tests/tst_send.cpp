@@ -35,6 +35,8 @@ private slots:
     void reportJudgesTheOutput();
     void failedChecksWriteNothing_data();
     void failedChecksWriteNothing();
+    void failedHeaderPutsTheCaretOnItsLine_data();
+    void failedHeaderPutsTheCaretOnItsLine();
     void flaggedWordsAsk_data();
     void flaggedWordsAsk();
     void textUnderHeadersAsks_data();
@@ -250,6 +252,35 @@ void TestSend::failedChecksWriteNothing() {
     QCOMPARE(Form1->Memo1->toPlainText(), message);
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
+}
+
+void TestSend::failedHeaderPutsTheCaretOnItsLine_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("line"); // the line named, where the caret ends up at its end
+    QTest::newRow("empty subject") << "To: a\nChain: *\nSubject: \n\nbody"
+                                   << "Subject: ";
+    QTest::newRow("empty chain, blanks around it") << "To: a\n  Chain:  \nSubject: s\n\nb"
+                                                   << "  Chain:  ";
+    QTest::newRow("first of two empty headers") << "Newsgroups:\nTo: a\nChain: *\nSubject:\n\nb"
+                                                << "Newsgroups:";
+}
+
+// The caret waits where the fix goes, and the column read-out follows it there.
+void TestSend::failedHeaderPutsTheCaretOnItsLine() {
+    QFETCH(QString, message);
+    QFETCH(QString, line);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    Form1->Memo1->setPlainText(message);
+    m_answerer->queue(1);
+    send();
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(m_answerer->seen.first().contains(line.trimmed()));
+    const int lineStart = int(message.indexOf(u'\n' + line + u'\n') + 1);
+    QVERIFY(lineStart > 0 || message.startsWith(line + u'\n'));
+    QCOMPARE(Form1->Memo1->textCursor().position(), lineStart + int(line.size()));
+    QTRY_VERIFY(Form1->Memo1->hasFocus());
+    QCOMPARE(Form1->ColPanel1->text(), QString::number(line.size() + 1));
 }
 
 void TestSend::flaggedWordsAsk_data() {
@@ -658,10 +689,17 @@ void TestSend::hangingRemailerIsStopped() {
     QVERIFY(stopShown);
     QCOMPARE(Form1->Memo1->toPlainText(),
              QStringLiteral("Connecting...\n[The remailer was stopped before it finished.]\n"));
-    QVERIFY(Form1->isVisible());
+    // A close request stops the run, and then the window closes as any close does (nothing to
+    // ask here: the report is no typed message and nothing was archived).
+    if (how == "close") {
+        QTRY_VERIFY(Form1->isHidden());
+        QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray()); // no copy outlives a close
+    } else {
+        QVERIFY(Form1->isVisible());
+        QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
+    }
     QVERIFY(!Form1->SendingPanel1->isVisible());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
     for (const qint64 pid : pids)
         QTRY_VERIFY(!isAlive(pid));
     Form1->Memo1->undo();

@@ -3,6 +3,7 @@
 #include "app/windows.h"
 #include "core/configfile.h"
 #include "core/programfolder.h"
+#include "dialogs/editorwindow.h"
 #include "dialogs/messagebox.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -73,6 +74,10 @@ private slots:
     void developerMarkerKeepsSocatRecord();
     void scrubQuestion_data();
     void scrubQuestion();
+    void closeQuestions_data();
+    void closeQuestions();
+    void closeQuestionsStartNoStartUp_data();
+    void closeQuestionsStartNoStartUp();
 
 private:
     void writeDataFiles(const ProgramFolder& folder) const;
@@ -682,6 +687,120 @@ void TestStartup::scrubQuestion() {
     if (!scrubbed)
         QCOMPARE(m_folder->read("System/SentMessages.txt"), archive);
     QCOMPARE(m_folder->exists(QStringLiteral("tst_startup.ini")), closed);
+}
+
+void TestStartup::closeQuestions_data() {
+    QTest::addColumn<QString>("how");      // "button": Close; "window": the title bar's X, Alt+F4
+    QTest::addColumn<QStringList>("work"); // "typed", "template", "editor", "archive"
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("asked"); // "editor", "message", "scrub", in order
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("title bar asks the scrub question too")
+        << "window" << QStringList{"archive"} << QList<int>{2} << QStringList{"scrub"} << true;
+    QTest::newRow("typed message, No keeps the program")
+        << "button" << QStringList{"typed"} << QList<int>{2} << QStringList{"message"} << false;
+    QTest::newRow("typed message, the box's X keeps the program")
+        << "window" << QStringList{"typed"} << QList<int>{5} << QStringList{"message"} << false;
+    QTest::newRow("typed message, Yes, then the scrub question last")
+        << "window" << QStringList{"typed", "archive"} << QList<int>{1, 2}
+        << QStringList{"message", "scrub"} << true;
+    QTest::newRow("a template only is nothing typed")
+        << "window" << QStringList{"template"} << QList<int>{} << QStringList{} << true;
+    QTest::newRow("typed into a template asks") << "button" << QStringList{"template", "typed"}
+                                                << QList<int>{1} << QStringList{"message"} << true;
+    QTest::newRow("unsaved editor, No keeps the program")
+        << "window" << QStringList{"editor"} << QList<int>{2} << QStringList{"editor"} << false;
+    QTest::newRow("editor, message and scrub, in this order")
+        << "button" << QStringList{"editor", "typed", "archive"} << QList<int>{1, 1, 1}
+        << QStringList{"editor", "message", "scrub"} << true;
+}
+
+// Every close is the same close, and none throws work away without a question.
+void TestStartup::closeQuestions() {
+    QFETCH(QString, how);
+    QFETCH(QStringList, work);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, closed);
+    const QByteArray archive = "From: me\r\n\r\nsaved message\r\n";
+    if (work.contains("archive"))
+        m_folder->write("System/SentMessages.txt", archive);
+    m_folder->write("System/MailHeaders.txt", "To: \r\nSubject: \r\n\r\n");
+    m_folder->write("System/Warnings.txt", "secret\r\n");
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    if (work.contains("editor")) {
+        Form1->WordCheck1->click();
+        QTRY_VERIFY(Form3->isActiveWindow());
+        QTest::keyClicks(Form3->Memo1, "more");
+        Form1->activateWindow();
+        QTRY_VERIFY(Form1->isActiveWindow());
+    }
+    if (work.contains("template"))
+        Form1->MailBasicHerders1->click();
+    if (work.contains("typed")) {
+        Form1->Memo1->setFocus();
+        QTest::keyClicks(Form1->Memo1, "Dear reader");
+    }
+    const QString typed = Form1->Memo1->toPlainText();
+
+    for (int answer : answers)
+        m_answerer->queue(answer);
+    if (how == QLatin1String("button"))
+        Form1->Close1->click();
+    else
+        Form1->windowHandle()->close();
+
+    const QMap<QString, QString> questions = {
+        {"editor", "box:Discard the changes to Warnings.txt?"},
+        {"message", "box:Discard the message you are writing?"},
+        {"scrub", "box:Scrub 'Sent' messages file?  (This will scrub all saved messages.)"}};
+    QStringList expected;
+    for (const QString& question : asked)
+        expected << questions.value(question);
+    QCOMPARE(m_answerer->seen, expected);
+    QCOMPARE(m_answerer->unexpected, 0);
+    QCOMPARE(Form1->isHidden(), closed);
+    QCOMPARE(m_folder->exists(QStringLiteral("tst_startup.ini")), closed);
+    if (!closed) {
+        // Nothing was lost: the program goes on with the work as it was.
+        QCOMPARE(Form1->Memo1->toPlainText(), typed);
+        if (work.contains("editor"))
+            QVERIFY(Form3->isVisible() && Form3->Memo1->toPlainText().contains("more"));
+    }
+    if (work.contains("archive"))
+        QCOMPARE(m_folder->read("System/SentMessages.txt").isEmpty(),
+                 answers.value(asked.indexOf("scrub")) == 1);
+}
+
+void TestStartup::closeQuestionsStartNoStartUp_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No: closed") << 2;
+    QTest::newRow("X: the program stays") << 5;
+}
+
+// After a start-up that failed, the activation coming back from a question of the close does
+// not run the start-up sequence again: no second report, and a closed program ends.
+void TestStartup::closeQuestionsStartNoStartUp() {
+    QFETCH(int, answer);
+    QVERIFY(QFile::remove(m_folder->file(QStringLiteral("System/GroupHeaders.txt"))));
+    m_folder->write("System/SentMessages.txt", "From: me\r\n\r\nsaved message\r\n");
+    startWindow();
+    QTRY_COMPARE(m_answerer->seen.size(), 1);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    m_answerer->queue(answer);
+    Form1->windowHandle()->close();
+    QTRY_COMPARE(m_answerer->seen.size(), 2);
+    QCOMPARE(
+        m_answerer->seen.last(),
+        QStringLiteral("box:Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_answerer->seen.size(), 2);
+    QCOMPARE(Form1->isVisible(), answer == 5);
+    QVERIFY(Form1->FirstActivation);
 }
 
 QTEST_MAIN(TestStartup)

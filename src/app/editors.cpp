@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -126,9 +127,12 @@ void TForm1::WordCheck1Click() {
 }
 
 void TForm1::Config2Click() {
-    // Nothing to report when no viewer opens it.
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(core::programPath(QStringLiteral("Doc/pelm.html"))));
+    // When no program can be asked to open the page, the user is told, not the error output.
+    const QString page = QStringLiteral("Doc/pelm.html");
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(core::programPath(page))))
+        askMessageBox(QStringLiteral("OK"), QString(), 1,
+                      QStringLiteral("C*No program was found to open %1.")
+                          .arg(QDir::toNativeSeparators(page)));
 }
 
 void TForm1::ReplaceEdit1Click() {

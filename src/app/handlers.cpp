@@ -2,6 +2,7 @@
 
 #include "app/memolinecol.h"
 #include "app/messagetext.h"
+#include "core/textlines.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/helpwindow.h"
 #include "dialogs/messagebox.h"
@@ -12,8 +13,12 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <memory>
 
 // Small handlers of the main window: the caret's column read-out, word wrap, "Clear",
 // "Help", and the wiring of the composition tools.
@@ -109,6 +114,35 @@ void TForm1::Memo1Click() {
     ColPanel1->setText(QString::number(CaretCol + 1));
 }
 
+void TForm1::ShowCaretColumn() {
+    // Only the caret's own block is laid out for its column: cheap at every caret move.
+    ColPanel1->setText(QString::number(GetMemoLineColWithin(Memo1, 0).col + 1));
+}
+
+bool TForm1::HoldsTypedMessage() const {
+    // Undoing back to the last template, Clear or report counts as nothing typed.
+    return Memo1->document()->isModified() && !core::trimmed(Memo1->toPlainText()).isEmpty();
+}
+
+void TForm1::MarkMessageUntyped() {
+    Memo1->document()->setModified(false);
+}
+
+void TForm1::AddStandardEditItems() {
+    // Made afresh at every showing, so that Undo, Paste and the others say what can be done
+    // now; the items of the last showing go with their holder.
+    delete m_standardEditItems;
+    m_standardEditItems = new QObject(PopupMenu2);
+    auto* separator = new QAction(m_standardEditItems);
+    separator->setSeparator(true);
+    PopupMenu2->addAction(separator);
+    const std::unique_ptr<QMenu> standard(Memo1->createStandardContextMenu());
+    for (QAction* item : standard->actions()) {
+        item->setParent(m_standardEditItems);
+        PopupMenu2->addAction(item);
+    }
+}
+
 void TForm1::Memo1KeyUp() {
     Memo1Click();
 }
@@ -133,6 +167,7 @@ void TForm1::Clear1Click() {
                       QStringLiteral("C*Clear window?")) != TMsgBxDlg1::ResultFirst)
         return;
     replaceMessageText(Memo1, QString());
+    MarkMessageUntyped();
     ColPanel1->setText(QStringLiteral("1"));
 }
 
@@ -175,4 +210,8 @@ void TForm1::connectComposeHandlers() {
         });
     }
     new MessageAreaEvents(this);
+    // The read-out follows every move of the caret, the program's own included.
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] { ShowCaretColumn(); });
+    // Below the design's items, the usual editing items: a mouse user can paste.
+    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { AddStandardEditItems(); });
 }

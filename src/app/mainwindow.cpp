@@ -52,6 +52,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     applyMainWindowLook(*this);
     nameMainWindowControls(*this);
     connectHandlers();
+    // Tab goes along the top bar, into the message area, then along the bottom row.
+    setTabOrder(Margin1, Memo1);
+    setTabOrder(Memo1, RelayPanel1);
 
     createSettingsStorage();
     FormCreate();
@@ -81,6 +84,8 @@ void TForm1::buildTopBar() {
     HeaderGroupsPanel1 =
         named(new BannerPanel(QStringLiteral("Templetes     "), Panel20), "HeaderGroupsPanel1");
     HeaderGroupsPanel1->setGeometry(206, 2, 216, 23);
+    // The banner stands for the list it covers, also for the keyboard.
+    HeaderGroupsPanel1->setOpensFromKeyboard(true);
     Image3 = named(new QLabel(HeaderGroupsPanel1), "Image3");
 
     UseTOR1 = named(new QCheckBox(Panel20), "UseTOR1");
@@ -121,7 +126,9 @@ void TForm1::buildTopBar() {
     Help1 = button("Help1", QStringLiteral("?"), 822, 4, 18, 18);
     Help1->setToolTip(QStringLiteral("Help"));
     ReplaceEdit1 = button("ReplaceEdit1", QStringLiteral("R"), 842, 4, 18, 18);
-    ReplaceEdit1->setToolTip(QStringLiteral("ReFormat pairs"));
+    ReplaceEdit1->setToolTip(
+        QStringLiteral("ReFormat pairs: your own notes of replacement pairs "
+                       "(System/Replacement.txt, kept for you; no operation reads it)"));
     WordCheck1 = button("WordCheck1", QStringLiteral("W"), 862, 4, 18, 18);
     WordCheck1->setToolTip(QStringLiteral("Flagged words"));
     SaveMsgs1 = button("SaveMsgs1", QStringLiteral("1"), 882, 4, 28, 18);
@@ -139,8 +146,10 @@ void TForm1::buildTopBar() {
 void TForm1::buildMessageArea() {
     Memo1 = named(new MessageArea(this), "Memo1");
     Memo1->setGeometry(0, 26, 943, 498);
+    // A Tab stop like any other control, but inside it Tab is a character: Ctrl+Tab and
+    // Ctrl+Shift+Tab leave it (handlers.cpp).
     Memo1->setTabChangesFocus(false);
-    Memo1->setFocusPolicy(Qt::ClickFocus);
+    Memo1->setFocusPolicy(Qt::StrongFocus);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     Panel1 = named(new QFrame(this), "Panel1");
@@ -196,6 +205,9 @@ void TForm1::buildBanners() {
     SelectRelay1 = banner("SelectRelay1", QStringLiteral(" Select a relay..."), 386, 170);
     Label3 = named(new QLabel(QStringLiteral("\u2199"), SelectRelay1), "Label3");
     Label3->move(7, 23);
+    // A prompt only: a click on it reaches the message area under it.
+    SelectRelay1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label3->setAttribute(Qt::WA_TransparentForMouseEvents);
     WarningPanelL1 = banner("WarningPanelL1", QString(), 357, 229);
     WarningLabel1 =
         named(new QLabel(QStringLiteral("'outfile' has been unchecked!"), WarningPanelL1),

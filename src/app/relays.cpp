@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -28,36 +28,28 @@ namespace {
 
 const QString kNoRelay = QStringLiteral("Relays");
 
-// Runs an action on a left click of a control that has no click signal of its
-// own, or on the given keys while the control has the focus.
+// Runs an action on a left click of a control that has no click signal of its own.
 class ClickFilter : public QObject {
 public:
-    ClickFilter(QWidget* control, std::function<void()> action, QList<int> keys = {})
-        : QObject(control), m_action(std::move(action)), m_keys(std::move(keys)) {
+    ClickFilter(QWidget* control, std::function<void()> action)
+        : QObject(control), m_action(std::move(action)) {
         control->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonRelease && m_keys.isEmpty()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const auto* control = static_cast<QWidget*>(watched);
             if (mouse->button() == Qt::LeftButton &&
                 control->rect().contains(mouse->position().toPoint()))
                 m_action();
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (m_keys.contains(key->key())) {
-                m_action();
-                return true;
-            }
         }
         return false;
     }
 
 private:
     std::function<void()> m_action;
-    QList<int> m_keys;
 };
 
 // The synthesised End key of the design: the caret of the focused edit goes to
@@ -78,9 +70,7 @@ void TForm1::connectRelayHandlers() {
     connect(RelayPanel1, &BannerPanel::clicked, this, openList);
     connect(RelayPanel2, &BannerPanel::clicked, this, openList);
     // The banner stands for the hidden list, also for the keyboard.
-    RelayPanel1->setFocusPolicy(Qt::TabFocus);
-    new ClickFilter(RelayPanel1, openList,
-                    {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_F4});
+    RelayPanel1->setOpensFromKeyboard(true);
     connect(RelayCB1, &QComboBox::activated, this,
             [this] { runGuarded(this, [this] { RelayCB1Change(); }); });
     new ClickFilter(TorPort1, [this] { runGuarded(this, [this] { TorPort1Click(); }); });

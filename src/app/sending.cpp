@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 // The Send button: checks, flagged words, archive, outgoing copy, remailer, report.
 
@@ -175,6 +176,12 @@ void TForm1::SendButtonClick() {
     }
     if (const QString failure = core::emptyHeaderFailure(lines); !failure.isEmpty()) {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
+        // The caret waits at the end of the line named, where the header's value goes.
+        const QStringView named = lines[std::size_t(core::emptyHeaderLine(lines))];
+        QTextCursor caret(Memo1->document());
+        caret.setPosition(int(named.data() - text.constData() + named.size()));
+        Memo1->setTextCursor(caret);
+        Memo1->setFocus(Qt::OtherFocusReason);
         return;
     }
     // Text typed right under the headers would be read as more headers; remailer
@@ -260,6 +267,7 @@ void TForm1::SendButtonClick() {
                                 ? QStringLiteral("Message sent to pool folder - Not mailed.  It "
                                                  "will be deleted upon next send.")
                                 : QStringLiteral("Message sent!"));
+    MarkMessageUntyped(); // the report is the program's text
     ScrubFile(core::programPath(kMessageFile));
 }
 
@@ -284,15 +292,22 @@ void TForm1::RunRemailer(const QString& programName, const QString& parameterTex
 
     QWidget* banner = TorSendingPanel1->isVisible() ? TorSendingPanel1 : SendingPanel1;
     core::ProgramEnd end;
+    bool closeRequested = false;
     {
         InputBlocker blocker(banner->findChild<StyledButton*>(kStopButtonName),
                              [&run] { run.stop(); });
         end = run.exec();
+        closeRequested = blocker.closeRequested();
     }
     writer.append(report.finish());
     if (!end.succeeded())
         writer.append(core::describeEnd(end) + u'\n');
     writer.finish();
+    MarkMessageUntyped();
+    // A close asked for while the remailer ran stopped it; once the send has ended, the
+    // close goes on as any close does.
+    if (closeRequested)
+        QTimer::singleShot(0, this, [this] { close(); });
     m_remailerFailed = report.failed() || !end.succeeded();
 }
 

@@ -6,8 +6,10 @@
 #include "core/programfolder.h"
 #include "core/route.h"
 #include "core/textfile.h"
+#include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
 #include "settings/inipropstorage.h"
@@ -24,6 +26,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleHints>
 #include <QTimer>
 
 // Creation of the main window, the start-up sequence at its first activation, and closing.
@@ -64,6 +67,8 @@ void setHintDelay() {
 void TForm1::FormCreate() {
     // The single-instance guard has run before the toolkit made any window.
     setHintDelay();
+    // Right-click menus name the keys of their editing items (Ctrl+Z, Ctrl+V...).
+    QGuiApplication::styleHints()->setShowShortcutsInContextMenus(true);
 
     // Persisted settings: restored at creation, then once more automatically (which finds
     // everything in place).
@@ -90,7 +95,9 @@ void TForm1::FormCreate() {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !FirstActivation || m_startupRunning)
+    // The questions of a close move the activation too: they start no start-up sequence.
+    if (event->type() != QEvent::ActivationChange || !FirstActivation || m_startupRunning ||
+        m_closeAsking)
         return;
     if (!isActiveWindow()) {
         // Leaving the window after a failed start-up: coming back tries again. The window
@@ -103,7 +110,11 @@ void TForm1::changeEvent(QEvent* event) {
         return;
     m_startupRetryArmed = false;
     // After the activation is delivered: the sequence opens dialogs of its own.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
+    // A window closed meanwhile starts nothing.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            FormActivate();
+    });
 }
 
 void TForm1::FormActivate() {
@@ -181,6 +192,25 @@ void TForm1::endWithoutShutDown() {
 }
 
 void TForm1::Close1Click() {
+    // The same close as the title bar's and Alt+F4: closeEvent asks the questions.
+    close();
+}
+
+bool TForm1::ConfirmClose() {
+    // Work the user has not saved is never thrown away without a question.
+    // (A window never made holds nothing.)
+    if (TForm3* editor = Form3.created(); editor && !editor->ConfirmDiscard())
+        return false;
+    // The replacement pairs window saves when it closes; a save that fails keeps it open.
+    if (TForm2* pairs = Form2.created(); pairs && pairs->isVisible()) {
+        runGuarded(pairs, [pairs] { pairs->Close1Click(); });
+        if (pairs->isVisible())
+            return false;
+    }
+    if (HoldsTypedMessage() &&
+        !askBeforeLosing(QStringLiteral("C*Discard the message you are writing?")))
+        return false;
+
     // A missing archive means nothing was saved yet: nothing to scrub. One that cannot be read
     // is reported, and the program closes all the same: there is nothing it could scrub.
     const QString archive = core::archivePath();
@@ -193,13 +223,13 @@ void TForm1::Close1Click() {
         const int answer = askMessageBox(
             QStringLiteral("Yes"), QStringLiteral("No"), 2,
             QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
-        if (answer == 5)
-            return;
-        if (answer == 1)
+        if (answer == TMsgBxDlg1::ResultX)
+            return false;
+        if (answer == TMsgBxDlg1::ResultFirst)
             runGuarded(this, [&] { ScrubFile(archive); }); // a failure is told; closing goes on
     }
     SaveSettings();
-    close();
+    return true;
 }
 
 void TForm1::FormCloseQuery() {
@@ -248,6 +278,21 @@ void TForm1::ShutDownQuietly() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A second request while the questions are open waits for their answers. A program asked
+    // to end by a signal asks nothing: nobody would answer.
+    if (m_closeAsking) {
+        event->ignore();
+        return;
+    }
+    if (!programEnding()) {
+        m_closeAsking = true;
+        const bool confirmed = ConfirmClose();
+        m_closeAsking = false;
+        if (!confirmed) {
+            event->ignore();
+            return;
+        }
+    }
     FormCloseQuery();
     event->accept();
 }

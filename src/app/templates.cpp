@@ -46,12 +46,14 @@ void TForm1::MailBasicHerders1Click() {
     // As the file holds it: a last empty line stays between the headers and the body.
     replaceMessageText(Memo1, core::readDataFileText(
                                   core::systemPath(QString::fromUtf16(core::kMailTemplateFile))));
+    MarkMessageUntyped();
     GoToEmptyHeader();
 }
 
 void TForm1::NewsBasicHerders1Click() {
     replaceMessageText(Memo1, core::readDataFileText(
                                   core::systemPath(QString::fromUtf16(core::kNewsTemplateFile))));
+    MarkMessageUntyped();
     GoToEmptyHeader();
 }
 
@@ -69,6 +71,7 @@ void TForm1::HeaderGroups1Change() {
     lines.append(QString());
     // Every line ended, as in a file: the empty line stays between the headers and the body.
     replaceMessageText(Memo1, lines.join(u'\n') + u'\n');
+    MarkMessageUntyped();
     Memo2.clear();
     GoToEmptyHeader();
     Memo1->setFocus(Qt::OtherFocusReason);

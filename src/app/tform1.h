@@ -141,6 +141,9 @@ public:
     void FormActivate();
     void StampBuild();
     void Close1Click();
+    // The questions of every close (editors, the message being written, the scrub question),
+    // then the settings saved; false keeps the program open.
+    bool ConfirmClose();
     void FormCloseQuery();
     void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
     void ShutDownQuietly(); // the process ends under the program (the X server is gone)
@@ -167,6 +170,11 @@ public:
     void Margin1Click();
     void Clear1Click();
     void Help1Click();
+    void ShowCaretColumn(); // ColPanel1 after any caret move
+    // Text the user typed or pasted since the last send, Clear or template: a close asks
+    // before throwing it away.
+    bool HoldsTypedMessage() const;
+    void MarkMessageUntyped(); // the message area now holds the program's text
     int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
     int CaretCol = 0;
 
@@ -262,10 +270,13 @@ private:
     void connectRelayHandlers();  // relays.cpp
 
     void connectComposeHandlers(); // handlers.cpp
+    void AddStandardEditItems();   // handlers.cpp: Undo, Paste... in PopupMenu2
+    QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
+    bool m_closeAsking = false;         // startup.cpp: a close is asking its questions
 
     // startup.cpp: the sequence is running (its own dialogs activate the window again), and
     // after a failure it waits for the user to leave the window and come back.

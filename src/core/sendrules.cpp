@@ -27,19 +27,27 @@ QStringView trimmedView(QStringView line) {
 
 } // namespace
 
-QString emptyHeaderFailure(const std::vector<QStringView>& lines) {
-    for (const QStringView line : lines) {
-        const QStringView t = trimmedView(line);
-        if (t == u"To:")
-            return QStringLiteral("C*'To: ' parameter invalid!  Fix and resend.");
-        if (t == u"Chain:")
-            return QStringLiteral("C*'Chain: ' invalid!  Fix and resend.");
-        if (t == u"Newsgroups:")
-            return QStringLiteral("C*'Newsgroups: ' invalid!  Fix and resend.");
-        if (t == u"Subject:")
-            return QStringLiteral("C*'Subject: ' invalid!  Fix and resend.");
+qsizetype emptyHeaderLine(const std::vector<QStringView>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QStringView t = trimmedView(lines[i]);
+        if (t == u"To:" || t == u"Chain:" || t == u"Newsgroups:" || t == u"Subject:")
+            return qsizetype(i);
     }
-    return QString();
+    return -1;
+}
+
+QString emptyHeaderFailure(const std::vector<QStringView>& lines) {
+    const qsizetype line = emptyHeaderLine(lines);
+    if (line < 0)
+        return QString();
+    const QStringView t = trimmedView(lines[std::size_t(line)]);
+    if (t == u"To:")
+        return QStringLiteral("C*'To: ' parameter invalid!  Fix and resend.");
+    if (t == u"Chain:")
+        return QStringLiteral("C*'Chain: ' invalid!  Fix and resend.");
+    if (t == u"Newsgroups:")
+        return QStringLiteral("C*'Newsgroups: ' invalid!  Fix and resend.");
+    return QStringLiteral("C*'Subject: ' invalid!  Fix and resend.");
 }
 
 QString emptyHeaderFailure(const QStringList& lines) {

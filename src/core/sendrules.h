@@ -23,6 +23,9 @@ QString missingHeadersFailure(const QString& text);
 QString emptyHeaderFailure(const QStringList& lines);
 QString emptyHeaderFailure(const std::vector<QStringView>& lines);
 
+// Index of the line that emptyHeaderFailure names; -1 when there is none.
+qsizetype emptyHeaderLine(const std::vector<QStringView>& lines);
+
 // Index of the "Chain:" line of the header block: the first line that begins with "chain:"
 // (letter case ignored, after leading blanks), looked for only up to the first line whose
 // trimmed text is empty. A header that merely contains "chain:" is not it.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QWindow>
 
 // The help window: three tabs over two pictures of the main window and the help text.
 
@@ -96,8 +97,10 @@ QList<Callout> graphicCallouts() {
 TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Help"));
-    // A title bar without buttons: the window closes through its own "Close" (or Esc).
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A title bar without buttons: the window closes through its own "Close" (or Esc). A
+    // plain window, not a dialog: it is larger than the main window and would hide it
+    // wholly if the window manager kept it above; a click on the main window brings that up.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(959, 648);
     setModal(false);
@@ -114,7 +117,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     for (const char* caption : {"Simple", "Graphic", "Text"})
         TabControl1->addTab(QString::fromLatin1(caption));
     TabControl1->setGeometry(0, 0, 959, 25);
-    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 23px; padding: 0 12px; }"));
+    TabControl1->setStyleSheet(QStringLiteral("QTabBar::tab { height: 25px; padding: 0 12px; }"));
 
     Image3 = new QLabel(this);
     Image3->setObjectName(QStringLiteral("Image3"));
@@ -128,6 +131,10 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     Memo3->setGeometry(-1, 26, 962, 591);
     Memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo3->setFont(verdana(13));
+    // Read, selected and copied, never changed; Tab goes on to the next control.
+    Memo3->setReadOnly(true);
+    Memo3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Memo3->setTabChangesFocus(true);
     Memo3->hide();
 
     Close1 = new StyledButton(QStringLiteral("Close"), this);
@@ -141,6 +148,9 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
 }
 
 void TForm5::showEvent(QShowEvent* event) {
+    // Owned by the main window, but not kept above it by the window manager (see above).
+    if (QWindow* window = windowHandle())
+        window->setTransientParent(nullptr);
     QDialog::showEvent(event);
     if (!m_pictured)
         makePictures();

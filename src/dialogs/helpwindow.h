@@ -25,7 +25,7 @@ public:
     QPlainTextEdit* Memo3 = nullptr;
     StyledButton* Close1 = nullptr;
 
-    // The help text as designed (the text area may be typed into; nothing is kept).
+    // The help text (read-only in its text area).
     static QString helpText();
 
 protected:

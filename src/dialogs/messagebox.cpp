@@ -484,9 +484,10 @@ void TMsgBxDlg1::closeEvent(QCloseEvent* event) {
 }
 
 void TMsgBxDlg1::keyPressEvent(QKeyEvent* event) {
-    // The box has no Escape handling: it neither closes nor answers.
-    if (event->key() == Qt::Key_Escape) {
+    // Escape answers as a close by the window system does (2), in every mode.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        reject();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -55,7 +55,8 @@ public:
     StyledButton* CentralMsgBxButtonCancel = nullptr;
     StyledButton* CentralMsgBxButtonX1 = nullptr;
 
-    // A close by the window system: ends the box with result 2 and keeps the captions.
+    // A close by the window system or Escape: ends the box with result 2 and keeps the
+    // captions.
     void reject() override;
     void done(int result) override;
 

@@ -46,7 +46,10 @@ void TForm2::Close1Click() {
         parentWidget()->activateWindow();
 }
 
-void TForm2::reject() {}
+void TForm2::reject() {
+    // Escape closes as "Close" does: the text is saved, never dropped.
+    runGuarded(this, [this] { Close1Click(); });
+}
 
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -22,7 +22,7 @@ public:
     QPlainTextEdit* F2Memo1 = nullptr;
     StyledButton* Close1 = nullptr;
 
-    // Escape does nothing: the window closes through "Close" only.
+    // Escape: as "Close" (saves, then closes; a failed save keeps the window open).
     void reject() override;
 
 protected:

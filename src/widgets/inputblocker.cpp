@@ -63,8 +63,10 @@ bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         // Refused, so that the window stays; a close request of the waiting window stops it.
         event->ignore();
-        if (m_onStop && isStopWindow(watched))
+        if (m_onStop && isStopWindow(watched)) {
+            m_closeRequested = true;
             m_onStop();
+        }
         return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:

@@ -19,6 +19,9 @@ public:
     InputBlocker(QAbstractButton* stopButton, std::function<void()> onStop);
     ~InputBlocker() override;
 
+    // A close request of the stop window arrived (and was refused) while this lived.
+    bool closeRequested() const { return m_closeRequested; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -29,6 +32,7 @@ private:
     QPointer<QAbstractButton> m_stopButton;
     QPointer<QWidget> m_stopWindow;
     std::function<void()> m_onStop;
+    bool m_closeRequested = false;
 };
 
 // Waits the given time with the window painting but taking no input.

@@ -1,7 +1,8 @@
 // Stand-in for the built client in the start-up tests: the real program (runProgram) with a
 // watcher that answers its dialogs and tells on standard output what it saw:
 //   "refused:<text>"  the single-instance refusal (answered with OK)
-//   "box:<text>"      the message box (answered with PELM_TEST_ANSWER, default 1)
+//   "box:<text>"      the message box (answered with PELM_TEST_ANSWER, default 1; the scrub
+//                     question of a close with "No", as a user who keeps the archive)
 //   "error:<text>"    the standard error dialog (acknowledged)
 //   "started"         the start-up sequence has run to its end
 //   "identity:<desktop file name>;<icon sizes>"  right after "started"
@@ -135,7 +136,9 @@ void watch() {
     if (auto* box = qobject_cast<TMsgBxDlg1*>(modal); box && box->isVisible()) {
         tell(QStringLiteral("box:") + box->CentralMsgBxLabel->text());
         const int answer = qEnvironmentVariableIntValue("PELM_TEST_ANSWER");
-        if (answer == 2)
+        const bool scrubQuestion =
+            box->CentralMsgBxLabel->text().startsWith(QStringLiteral("Scrub 'Sent' messages"));
+        if (answer == 2 || scrubQuestion)
             box->CentralMsgBxButtonCancelClick();
         else
             box->CentralMsgBxButtonOKClick();

@@ -330,7 +330,6 @@ void TestMainWindow::look() {
     QVERIFY(!Form1->Memo1->font().bold());
     QVERIFY(!Form1->Send1->font().bold());
     QCOMPARE(Form1->Send1->font().pixelSize(), 11);
-    QCOMPARE(Form1->HeaderGroups1->font().pixelSize(), 13);
     QCOMPARE(Form1->HeaderGroups1->palette().color(QPalette::Text), navy);
 
     struct Banner {
@@ -761,6 +760,11 @@ void TestMainWindow::bannersOpenTheirListsFromTheKeyboard() {
 
     QTest::keyClick(panel, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(list->view()->isVisible());
+    // Opened under its banner, in the design's list font.
+    QCOMPARE(list->font().pixelSize(), 13);
+    QVERIFY(!list->font().bold());
+    QCOMPARE(list->view()->window()->geometry().top(),
+             panel->mapToGlobal(QPoint(0, panel->height())).y());
     if (!templates) {
         QTest::keyClick(list->view(), Qt::Key_Escape);
         QTRY_VERIFY(!list->view()->isVisible());

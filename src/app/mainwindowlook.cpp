@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/designfonts.h"
+#include "widgets/dropdownpopup.h"
 #include "widgets/fitting.h"
 #include "widgets/styledbutton.h"
 
@@ -154,6 +155,13 @@ void setModeLook(QLabel* label, bool on) {
     label->adjustSize(); // italic text is wider
 }
 
+void openDesignList(QComboBox* list, QWidget* banner) {
+    const QFont listFont = verdana(13, false);
+    if (list->font() != listFont)
+        list->setFont(listFont);
+    showDropDownUnder(list, banner);
+}
+
 void applyMainWindowLook(TForm1& form) {
     // The message area's font: complete, so that nothing of the window's bold font is
     // inherited (a bold face of it would be loaded at start for nothing).
@@ -187,7 +195,6 @@ void applyMainWindowLook(TForm1& form) {
          {static_cast<QWidget*>(form.TorPort1), static_cast<QWidget*>(form.FloatSpinEdit1)})
         setTextColour(field, kNavy);
     for (QComboBox* list : {form.HeaderGroups1, form.RelayCB1}) {
-        list->setFont(verdana(13, false));
         setTextColour(list, kNavy);
         list->setMaxVisibleItems(16);
     }

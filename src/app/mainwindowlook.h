@@ -1,6 +1,7 @@
 #pragma once
 
 class QColor;
+class QComboBox;
 class QFont;
 class QLabel;
 class QWidget;
@@ -12,6 +13,11 @@ void applyMainWindowLook(TForm1& form);
 // The design's right-click menus, opened at the pointer from the controls they belong to.
 // They replace the standard menus of those controls (Memo1's edit menu included).
 void attachMainWindowMenus(TForm1& form);
+
+// Opens one of the lists that banners cover (templates, relays) under its banner, in the
+// design's list font. The font is given at the first opening: set at start, it would load a
+// face that nothing shows until then.
+void openDesignList(QComboBox* list, QWidget* banner);
 
 // A mode label: navy bold while its mode is on, grey bold italic while it is off.
 void setModeLook(QLabel* label, bool on);

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/mainwindowlook.h"
 #include "core/programfolder.h"
 #include "core/relay.h"
 #include "core/textfile.h"
@@ -7,7 +8,6 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/torportwindow.h"
 #include "widgets/bannerpanel.h"
-#include "widgets/dropdownpopup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,7 +111,7 @@ void TForm1::ClearRelayChoice() {
 }
 
 void TForm1::RelayPanel1Click() {
-    showDropDownUnder(RelayCB1, RelayPanel1);
+    openDesignList(RelayCB1, RelayPanel1);
 }
 
 void TForm1::RelayCB1Change(bool startupRun) {

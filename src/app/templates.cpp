@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "app/mainwindowlook.h"
 #include "app/messagetext.h"
 #include "core/editorfiles.h"
 #include "core/programfolder.h"
@@ -10,10 +11,8 @@
 #include "widgets/styledbutton.h"
 #include "widgets/typedtext.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextBlock>
 
 // Header templates: "Mail", "News" and the "Templetes" list of named groups.
@@ -100,17 +99,7 @@ void TForm1::HeaderGroupsPanel1Click() {
     // Until start-up fills the list at the first activation, the first opening fills it.
     if (!headerGroupsLoaded)
         LoadHeaderGroupNames();
-    HeaderGroups1->showPopup();
-    QWidget* popup = HeaderGroups1->view()->window();
-    if (!popup || popup == window() || !popup->isVisible())
-        return;
-    // The banner covers the list's own box, so the list opens under the banner, or above
-    // it when the screen has no room below.
-    QPoint at = HeaderGroupsPanel1->mapToGlobal(QPoint(0, HeaderGroupsPanel1->height()));
-    if (const QScreen* screen = HeaderGroupsPanel1->screen()) {
-        const QRect room = screen->availableGeometry();
-        if (at.y() + popup->height() > room.bottom() + 1)
-            at.setY(HeaderGroupsPanel1->mapToGlobal(QPoint(0, 0)).y() - popup->height());
-    }
-    popup->move(at);
+    // The banner covers the list's own box, so the list opens under the banner, or above it
+    // when the screen has no room below.
+    openDesignList(HeaderGroups1, HeaderGroupsPanel1);
 }

@@ -41,8 +41,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    // The window's bold font before any control: each is made in a font the window shows
-    // anyway, never in the toolkit's default one, which would be loaded for nothing.
+    // The window's bold font before any control, which inherits it as it is made (the
+    // message area gets its own font with the rest of the look).
     setFont(verdana(11, true));
     buildMessageArea();
     buildTopBar();

@@ -184,9 +184,8 @@ void TForm1::StampBuild() {
 void TForm1::endWithoutShutDown() {
     // The program ends at once with exit code 0: nothing is saved and "socat.txt" stays.
     // Tunnels already started end with the window, so that no socat outlives the program.
+    // (The Tor port window's save at the end follows this one: app/windows.cpp.)
     IniPropStorage1->setSaveAtProgramEnd(false);
-    if (TForm6* portWindow = Form6.created())
-        portWindow->IniPropStorage1->setSaveAtProgramEnd(false);
     hide();
     QCoreApplication::exit(0);
 }

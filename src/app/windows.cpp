@@ -39,14 +39,19 @@ void createWindows() {
         });
         return portWindow;
     });
-    // The Tor port window keeps its port in the settings file whether or not it was ever
-    // shown: never made, it is made when the program ends and saves as it would have.
+    // When the program ends, the Tor port window saves its port after the main window's
+    // settings, whether or not it was ever shown (never made, it is made now), and not at all
+    // when the main window saves nothing.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Form1, [] {
-        if (Form6.created() || !Form1->IniPropStorage1->savesAtProgramEnd())
+        if (!Form1->IniPropStorage1->savesAtProgramEnd())
             return;
-        // An unreadable settings file was told by the main window's save just now.
-        const SilencedFailures quiet;
-        Form6->IniPropStorage1->SaveReportingFailure();
+        TForm6* portWindow = Form6.created();
+        if (!portWindow) {
+            // An unreadable settings file was told by the main window's save just now.
+            const SilencedFailures quiet;
+            portWindow = Form6;
+        }
+        portWindow->IniPropStorage1->SaveReportingFailure();
     });
 }
 

@@ -68,9 +68,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     connect(Cancel1, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Cancel1Click(); }); });
 
+    // Saved when the window closes; the program also saves it when it ends (app/windows.cpp).
     IniPropStorage1 = new TIniPropStorage(this, QStringLiteral("TorPort1.Text"));
-    // Saved also when the program ends, whether or not the window was ever shown.
-    IniPropStorage1->setSaveAtProgramEnd(true);
     reportSettingsSaveFailures(this, IniPropStorage1);
     FormCreate();
     {

@@ -11,8 +11,8 @@ class TIniPropStorage;
 
 // The Tor port window: a small tool window, opened without blocking from the
 // main window's Tor port box, where the SOCKS port of the Tor client is
-// changed. It exists for the whole run and keeps its own port text in its own
-// settings section.
+// changed. Once made it exists for the rest of the run, and keeps its own port text in
+// its own settings section.
 class TForm6 : public QDialog {
     Q_OBJECT
 public:

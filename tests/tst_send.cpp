@@ -186,8 +186,9 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         const QSignalBlocker quiet(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:25"));
         Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:25"));
-        QCOMPARE(Form1->TakeShownRoute(), QString());
     }
+    // The send runs the remailer only on the route the file and the window agree on.
+    QCOMPARE(Form1->TakeShownRoute(), QString());
     send();
     QCOMPARE(recorded("program.txt"), program);
     QCOMPARE(recorded("args.txt").split(u'\n').join(u' '), arguments);
@@ -419,6 +420,10 @@ void TestSend::poolFoldersEmptiedBeforeTheRun() {
     m_folder->write("pooltor/sub/keep.msg", "kept");
     qputenv("PELM_FAKE_OUTPUT", "empty");
     m_folder->write("pelm.cfg", "Pooldir=pooltor\r\n");
+    {
+        const QSignalBlocker quiet(Form1->OutfileSendTo1);
+        Form1->OutfileSendTo1->setChecked(true); // the window says so too
+    }
     send();
     QVERIFY(!m_folder->exists("pool/old.msg"));
     QVERIFY(!m_folder->exists("pooltor/old"));

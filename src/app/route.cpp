@@ -2,7 +2,9 @@
 
 #include "app/mainwindowlook.h"
 #include "core/errors.h"
+#include "core/programfolder.h"
 #include "core/route.h"
+#include "core/textfile.h"
 #include "core/tunnel.h"
 #include "core/tunnelprocess.h"
 #include "dialogs/errorreport.h"
@@ -11,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -99,6 +102,41 @@ void TForm1::TakeRouteAtStartup() {
     ShowModeLooks();
     askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
     TakeShownRoute();
+}
+
+QString TForm1::RouteCheckBeforeRun() {
+    core::RouteShown route = ShownRoute();
+    const bool tor = route.mode == core::SendMode::Tor;
+    if (tor) {
+        const std::optional<core::TunnelTarget> target = ShownTunnelTarget();
+        if (!target)
+            return QStringLiteral("C*No Tor tunnel is running.  Select a relay first.");
+        route.tunnelHost = target->socksHost;
+        route.tunnelPort = SocatPort1->text().toInt();
+    }
+    const QString path = core::programPath(QStringLiteral("pelm.cfg"));
+    // A missing file has no key to disagree: the remailer says itself that it lacks it.
+    if (QFileInfo::exists(path)) {
+        QByteArray config;
+        try {
+            config = core::readWholeFile(path);
+        } catch (const core::Failure& failure) {
+            return QStringLiteral("C*The route cannot be checked, so nothing was sent: %1")
+                .arg(failure.message());
+        }
+        if (const QString difference = core::routeDifference(config, route); !difference.isEmpty())
+            return difference;
+    }
+    if (!tor)
+        return QString();
+    if (!TorTunnelRunning() || !m_tunnels->ownsListener(route.tunnelHost, route.tunnelPort))
+        return QStringLiteral("C*The Tor tunnel on port %1 is no longer ours: it stopped, or "
+                              "another program took its port.  Choose the relay again, then "
+                              "send.")
+            .arg(route.tunnelPort);
+    if (!TorListening())
+        return core::torNotListeningMessage(TorPort1->text());
+    return QString();
 }
 
 void TForm1::ShowModeLooks() {

@@ -247,6 +247,12 @@ void TForm1::SendButtonClick() {
         }
     }
 
+    // The questions took their time, and the file and the tunnel may have changed meanwhile.
+    if (const QString refusal = RouteCheckBeforeRun(); !refusal.isEmpty()) {
+        ScrubFile(core::programPath(kMessageFile));
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
+        return; // the archive entry goes back with the send
+    }
     const QString parameters = core::remailerParameters(SendDummyMsgs1->isChecked(), chainArgs);
     if (UseTOR1->isChecked()) {
         BannerShown banner(TorSendingPanel1);

@@ -85,6 +85,11 @@ public:
     void ChangeRoute(const std::function<void()>& undo);
     // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
     void TakeRouteAtStartup();
+    // Right before the remailer starts: "pelm.cfg" still holds, on every key line, the route
+    // shown, and in Tor mode our own live tunnel listens where it points and leads where the
+    // window shows, with Tor listening. Empty when the message may go; otherwise the message
+    // for the user, and the remailer must not run.
+    QString RouteCheckBeforeRun();
     void ShowModeLooks(); // the labels and the Tor port follow the switches
     void WarnUnlessTorListening();
     static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run

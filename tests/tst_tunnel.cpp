@@ -2,6 +2,7 @@
 #include "app/windows.h"
 #include "core/configfile.h"
 #include "core/errors.h"
+#include "core/listeningprocess.h"
 #include "core/programfolder.h"
 #include "core/tunnel.h"
 #include "core/tunnelprocess.h"
@@ -58,6 +59,7 @@ private slots:
     void busyPortSkipped();
     void everyPortBusyFails();
     void tunnelThatCannotListenEnds();
+    void portTakenOverIsNotOurs();
     void missingSocatNamesThePath();
     void bundledSocatPreferred();
 
@@ -241,8 +243,8 @@ void TestTunnel::checkTunnelTarget_data() {
                                                "(127.0.0.1)!  No Tor tunnel started.");
     for (const char* address : {"0.0.0.0", "10.0.0.1", "192.168.1.5", "128.0.0.1", "[::]",
                                 "[2001:db8::1]", "[::ffff:10.0.0.1]", "localhost", "tor.lan"})
-        refused(qPrintable(QStringLiteral("not loopback %1").arg(address)),
-                "relay.example.org:25", address, "9050", notLoopback.arg(address));
+        refused(qPrintable(QStringLiteral("not loopback %1").arg(address)), "relay.example.org:25",
+                address, "9050", notLoopback.arg(address));
 
     refused("Tor port adds an option", "relay.example.org:25", "127.0.0.1", "9050,exec:id",
             badPort.arg("9050,exec:id"));
@@ -628,6 +630,43 @@ void TestTunnel::tunnelThatCannotListenEnds() {
     QVERIFY(!tunnels.serves(QStringLiteral("localhost"), port, 0));
     tunnels.stopAll();
     QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), port, 0));
+}
+
+// Whose socket listens on a port: a tunnel whose socat died no longer owns its port, even when
+// another program listens there at once and the tunnel's own process has not been reaped yet.
+void TestTunnel::portTakenOverIsNotOurs() {
+    QTcpServer own;
+    QVERIFY(own.listen(QHostAddress::LocalHost));
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp()), std::optional<bool>(true));
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp() + 1),
+             std::optional<bool>(false));
+    const quint16 unused = freePort();
+    QCOMPARE(core::portListenedByGroup(unused, ::getpgrp()), std::optional<bool>(false));
+
+    core::TunnelSet tunnels;
+    const quint16 port = freePort();
+    tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())),
+                  QStringLiteral("127.0.0.1"), port);
+    QVERIFY(tunnels.serves(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port + 1));
+    QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.2"), port));
+
+    // socat dies; another program binds the port before anyone looks.
+    const qint64 group = tunnels.groupIds().value(0);
+    int killed = 0;
+    for (const ProcessEntry& entry : listProcesses()) {
+        if (entry.group == group && entry.name == QLatin1String("socat"))
+            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
+    }
+    QCOMPARE(killed, 1);
+    QTcpServer other;
+    const QDeadlineTimer deadline(5000);
+    while (!other.listen(QHostAddress::LocalHost, port) && !deadline.hasExpired())
+        QTest::qWait(10);
+    QVERIFY(other.isListening());
+    QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
+    tunnels.stopAll();
 }
 
 QTEST_MAIN(TestTunnel)

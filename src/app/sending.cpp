@@ -169,6 +169,11 @@ void TForm1::SendButtonClick() {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
         return;
     }
+    // A header hidden behind an invisible character would go out unchecked, or unrouted.
+    if (const QString failure = core::invisibleHeaderFailure(lines); !failure.isEmpty()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
+        return;
+    }
     if (RelayPanel1->text().contains(u".onion") && !UseTOR1->isChecked()) {
         askMessageBox(QStringLiteral("Cancel"), QString(), 1,
                       QString::fromUtf16(core::kOnionNeedsTor));
@@ -192,8 +197,13 @@ void TForm1::SendButtonClick() {
             TMsgBxDlg1::ResultFirst)
         return;
     const qsizetype chainLine = core::headerChainLine(lines);
-    const QString chainArgs =
-        chainLine >= 0 ? core::chainArguments(lines[std::size_t(chainLine)].toString()) : QString();
+    const QString chainText = chainLine >= 0 ? lines[std::size_t(chainLine)].toString() : QString();
+    // The chain line chooses the remailers and the copies, never any other option.
+    if (const QString failure = core::chainArgumentsFailure(chainText); !failure.isEmpty()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
+        return;
+    }
+    const QString chainArgs = chainLine >= 0 ? core::chainArguments(chainText) : QString();
 
     const QStringList entries = core::flaggedEntries(
         core::readDataFileLines(core::systemPath(QStringLiteral("Warnings.txt"))));

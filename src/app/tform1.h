@@ -281,6 +281,7 @@ private:
     bool m_centred = false;
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
+    QString m_listenAddressNotice; // startup.cpp: a restored tunnel address refused, told once
     bool m_closeAsking = false;         // startup.cpp: a close is asking its questions
 
     // startup.cpp: the sequence is running (its own dialogs activate the window again), and

@@ -85,6 +85,11 @@ public:
     void ChangeRoute(const std::function<void()>& undo);
     // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
     void TakeRouteAtStartup();
+    // The route shown with the tunnel now running (Tor mode: its address and local port).
+    core::RouteShown RouteAsTaken() const;
+    // After the "cfg" editor saved "pelm.cfg": the route keys come back to the route shown,
+    // every other line stays as saved, and the user is told which key lines were set back.
+    void RouteAfterConfigSave();
     // Right before the remailer starts: "pelm.cfg" still holds, on every key line, the route
     // shown, and in Tor mode our own live tunnel listens where it points and leads where the
     // window shows, with Tor listening. Empty when the message may go; otherwise the message

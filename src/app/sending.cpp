@@ -28,6 +28,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <utility>
+
 // The Send button: checks, flagged words, archive, outgoing copy, remailer, report.
 
 namespace {
@@ -124,16 +126,18 @@ struct ReleasedAtEnd {
 class ArchiveEntryTakenBack {
 public:
     explicit ArchiveEntryTakenBack(qint64 entryStart) : m_entryStart(entryStart) {}
-    ~ArchiveEntryTakenBack() {
+    ~ArchiveEntryTakenBack() { takeBack(); }
+    void keep() { m_entryStart = -1; }
+    // At once, for a send stopped before a question that may stay open a long time.
+    void takeBack() {
         if (m_entryStart < 0)
             return;
         try {
-            core::takeBackArchiveEntry(core::archivePath(), m_entryStart);
+            core::takeBackArchiveEntry(core::archivePath(), std::exchange(m_entryStart, -1));
         } catch (const core::Failure&) {
             // The failure that stopped the send is the one reported.
         }
     }
-    void keep() { m_entryStart = -1; }
     ArchiveEntryTakenBack(const ArchiveEntryTakenBack&) = delete;
     ArchiveEntryTakenBack& operator=(const ArchiveEntryTakenBack&) = delete;
 
@@ -259,9 +263,10 @@ void TForm1::SendButtonClick() {
 
     // The questions took their time, and the file and the tunnel may have changed meanwhile.
     if (const QString refusal = RouteCheckBeforeRun(); !refusal.isEmpty()) {
+        archived.takeBack();
         ScrubFile(core::programPath(kMessageFile));
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
-        return; // the archive entry goes back with the send
+        return;
     }
     const QString parameters = core::remailerParameters(SendDummyMsgs1->isChecked(), chainArgs);
     if (UseTOR1->isChecked()) {

@@ -576,13 +576,21 @@ void TestRoute::outsideChangesNeverRoute() {
                 }
             }
             if (why.isEmpty() && tor) {
-                const QList<ProcessEntry> socats = ourSocats(torPorts);
                 const QString listen =
                     QStringLiteral("TCP-LISTEN:%1,").arg(Form1->SocatPort1->text());
-                const bool ours =
-                    chosen && std::any_of(socats.cbegin(), socats.cend(), [&](const auto& e) {
+                auto ourTunnel = [&] {
+                    const QList<ProcessEntry> socats = ourSocats(torPorts);
+                    return std::any_of(socats.cbegin(), socats.cend(), [&](const auto& e) {
                         return e.arguments.join(u' ').contains(listen);
                     });
+                };
+                // A tunnel just started may still be on its way from the watchdog's fork to
+                // socat: the client gives it time to listen, and so does the test.
+                bool ours = chosen && ourTunnel();
+                for (int wait = 0; chosen && !ours && wait < 100; ++wait) {
+                    QTest::qWait(20);
+                    ours = ourTunnel();
+                }
                 const bool taken = impostor && impostor->isListening() &&
                                    impostor->serverPort() == Form1->SocatPort1->text().toInt();
                 if (!ours || taken)

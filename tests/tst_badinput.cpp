@@ -213,7 +213,10 @@ void TestBadInput::badInput_data() {
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()
         << QStringList{noConfig, cannotOpen("pelm.cfg", "file to open is a directory$"),
-                       "^skipped$", sent.first()}
+                       "^skipped$",
+                       // The route cannot be checked against it, so nothing leaves.
+                       "^box:The route cannot be checked, so nothing was sent: .*directory$",
+                       notSent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg read-only")
         << "pelm.cfg" << Spoil::ReadOnly << QStringList()

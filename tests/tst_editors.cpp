@@ -183,6 +183,7 @@ private slots:
     void escapeAsksBeforeDiscarding();
     void staleSaveAsks_data();
     void staleSaveAsks();
+    void cfgSaveKeepsTheRouteShown();
     void misconfiguredRelayLineIsNamed_data();
     void misconfiguredRelayLineIsNamed();
     void config2OpensThePage();
@@ -734,6 +735,10 @@ void TestEditors::staleSaveAsks_data() {
 void TestEditors::staleSaveAsks() {
     QFETCH(QString, action);
     QFETCH(QString, file);
+    {
+        const QSignalBlocker quiet(Form1->RelayCB1);
+        Form1->RelayCB1->setEditText("mail.example.com:25"); // the relay chosen
+    }
     Form1->RelayPanel1->setText("mail.example.com:25");
     open(action);
     appendLine(Form3->Memo1, "added.example:1");
@@ -759,6 +764,34 @@ void TestEditors::staleSaveAsks() {
     Form3->Close1->click();
     QVERIFY(Form3->isHidden());
     QCOMPARE(m_folder->read(file), QString(text).replace("\n", "\r\n").toUtf8());
+}
+
+// The "cfg" editor cannot change the route behind the window: after a save the route keys
+// say again what the window shows, every other line stays as saved, and the user is told
+// which key line was set back.
+void TestEditors::cfgSaveKeepsTheRouteShown() {
+    open("click:Config1");
+    QTRY_VERIFY(Form3->isVisible());
+    Form3->Memo1->setPlainText("# mine\nOutfile=true\nPooldir=pool\nSendMail=true\n"
+                               "SMTPRelay=mail.example.com\nSMTPPort=25\nLogLevel=3\n"
+                               "outfile = TRUE\n");
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("pelm.cfg"),
+             QByteArray("# mine\r\nOutfile=false\r\nPooldir=pool\r\nSendMail=true\r\n"
+                        "SMTPRelay=mail.example.com\r\nSMTPPort=25\r\nLogLevel=3\r\n"
+                        "Outfile=false\r\n"));
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:pelm.cfg is saved, but the window decides the route: Outfile=true "
+                         "to Outfile=false, Outfile=TRUE to Outfile=false was set back.  Change "
+                         "the route in the window."});
+
+    // A save that leaves the route keys alone is told nothing.
+    open("click:Config1");
+    appendLine(Form3->Memo1, "Comment=x");
+    Form3->Close1->click();
+    QCOMPARE(m_answerer->seen.size(), 1);
+    QVERIFY(m_folder->read("pelm.cfg").endsWith("Outfile=false\r\nComment=x\r\n"));
 }
 
 void TestEditors::misconfiguredRelayLineIsNamed_data() {

@@ -1,7 +1,9 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/configfile.h"
+#include "core/route.h"
 #include "core/tunnel.h"
+#include "dialogs/editorwindow.h"
 #include "dialogs/torportwindow.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -16,12 +18,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -40,13 +45,16 @@ private slots:
 
     void windowAndFileAgree_data();
     void windowAndFileAgree();
+    void outsideChangesNeverRoute_data();
+    void outsideChangesNeverRoute();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<ModalAnswerer> m_answerer;
     std::unique_ptr<Socks4aServer> m_torA;
     std::unique_ptr<Socks4aServer> m_torB;
-    QString m_closedPort; // nothing listens there: Tor not started
+    QString m_closedPort;   // nothing listens there: Tor not started
+    QStringList m_torPorts; // the three above; a test may close a Tor port meanwhile
 };
 
 namespace {
@@ -111,6 +119,8 @@ void TestRoute::init() {
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         m_closedPort = QString::number(closed.serverPort());
     }
+    m_torPorts =
+        QStringList{QString::number(m_torA->port()), QString::number(m_torB->port()), m_closedPort};
     m_folder = std::make_unique<ProgramFolder>();
     m_folder->write("System/Relays.txt", relayLines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     m_folder->write("System/GroupHeaders.txt", "");
@@ -123,9 +133,7 @@ void TestRoute::cleanup() {
         destroyWindows();
     m_answerer.reset();
     m_folder.reset();
-    const QStringList ports{QString::number(m_torA->port()), QString::number(m_torB->port()),
-                            m_closedPort};
-    QTRY_VERIFY(ourSocats(ports).isEmpty());
+    QTRY_VERIFY(ourSocats(m_torPorts).isEmpty());
     m_torA.reset();
     m_torB.reset();
     TForm1::warningDurationMs = 3000;
@@ -349,6 +357,279 @@ void TestRoute::windowAndFileAgree() {
                      seen.startsWith(QStringLiteral("box:Tor is not listening on port ")),
                  qPrintable(seen));
     }
+}
+
+namespace {
+
+// Every key line's value of the key, read by the test's own rules: the name before the first
+// "=", trimmed, any letter case.
+QStringList keyLineValues(const QByteArray& config, const QString& key) {
+    QStringList values;
+    for (const QByteArray& raw : config.split('\n')) {
+        const QString line = QString::fromUtf8(raw).remove(u'\r');
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals >= 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            values.append(line.mid(equals + 1).trimmed());
+    }
+    return values;
+}
+
+bool acceptsOn(const QString& port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+    return socket.waitForConnected(500);
+}
+
+} // namespace
+
+void TestRoute::outsideChangesNeverRoute_data() {
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {11u, 12u, 13u, 14u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random sequences of window actions, changes made outside the window (hand edits of any key
+// line, a stale "cfg" editor's save, a second copy of the client writing its own route, the
+// tunnel's socat killed and its port taken by someone else, Tor closing its port) and sends.
+// After every action the window shows what it did before; at every send the remailer runs
+// exactly when every key line of "pelm.cfg" says what the window shows and, in Tor mode, our
+// own live tunnel listens where the file points and Tor listens on the port shown. A refused
+// send leaves the message in the window, scrubs the message file and takes its archive entry
+// back.
+void TestRoute::outsideChangesNeverRoute() {
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    m_folder->installFakeRemailer();
+    m_folder->write("System/Warnings.txt", "");
+    const QStringList torPorts = m_torPorts;
+    const QString pelm = m_folder->file("pelm.cfg");
+    std::unique_ptr<QTcpServer> impostor; // someone else's listener on our tunnel's port
+    std::unique_ptr<QTcpServer> torAgain; // Tor started again on a port it had closed
+
+    auto start = [&] {
+        createWindows();
+        Form1->FirstActivation = true;
+        Form1->FormActivate();
+        Form1->SaveMsgs1->setDownState(true);
+    };
+    createWindows();
+    Form1->TorPort1->setText(torPorts[0]);
+    Form1->SaveSettings();
+    destroyWindows();
+    start();
+    const QStringList items = relayLines;
+
+    // A window action; true when it may change the route (the editor's stale text then
+    // differs from the file).
+    auto windowAction = [&](int which) -> QString {
+        switch (which) {
+        case 0:
+            Form1->UseTOR1->click();
+            return QStringLiteral("Tor");
+        case 1:
+            if (Form1->OutfileSendTo1->isHidden())
+                Form1->OutfileShowCBx1->trigger();
+            Form1->OutfileSendTo1->click();
+            return QStringLiteral("outfile");
+        default: {
+            const int index = int(random.bounded(items.size()));
+            Form1->RelayCB1->setCurrentIndex(index);
+            emit Form1->RelayCB1->activated(index);
+            return QStringLiteral("relay '%1'").arg(items[index]);
+        }
+        }
+    };
+    const QStringList keys = keyNames;
+    auto someValue = [&](const QString& key) -> QString {
+        const QStringList choices =
+            key == u"Outfile" || key == u"SendMail" ? QStringList{"true", "false", "TRUE"}
+            : key == u"Pooldir"                     ? QStringList{"pool", "pooltor"}
+            : key == u"SMTPRelay"
+                ? QStringList{"127.0.0.1", "relay-a.example.org", "evil.example.org"}
+                : QStringList{Form1->SocatPort1->text(), "2525", "25", m_closedPort};
+        return choices[random.bounded(choices.size())];
+    };
+
+    QString trail;
+    int sends = 0;
+    int sent = 0;
+    for (int step = 0; step < 120; ++step) {
+        QString name;
+        const int action = int(random.bounded(12));
+        switch (action) {
+        case 0:
+        case 1:
+        case 2:
+            name = windowAction(action);
+            break;
+        case 3: { // a hand edit of the first key line
+            const QString key = keys[random.bounded(keys.size())];
+            const QString value = someValue(key);
+            QByteArray config = m_folder->read("pelm.cfg");
+            QStringList lines = QString::fromUtf8(config).split(QStringLiteral("\r\n"));
+            for (QString& line : lines) {
+                if (line.section(u'=', 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                    line = key + u'=' + value;
+                    break;
+                }
+            }
+            m_folder->write("pelm.cfg", lines.join(QStringLiteral("\r\n")).toUtf8());
+            name = QStringLiteral("hand edit %1=%2").arg(key, value);
+            break;
+        }
+        case 4: { // a hand edit adding a later line of the key
+            const QString key = keys[random.bounded(keys.size())];
+            const QString value = someValue(key);
+            m_folder->write("pelm.cfg",
+                            m_folder->read("pelm.cfg") + (key + u'=' + value + "\r\n").toUtf8());
+            name = QStringLiteral("later line %1=%2").arg(key, value);
+            break;
+        }
+        case 5: { // the "cfg" editor opened, the route changed, the stale text saved
+            Form1->Config1Click();
+            const QByteArray opened = m_folder->read("pelm.cfg");
+            const QString changed = windowAction(int(random.bounded(3)));
+            if (m_folder->read("pelm.cfg") != opened)
+                m_answerer->queue(1); // "Overwrite it?" Yes
+            Form3->Close1Click();
+            name = QStringLiteral("stale cfg save over %1").arg(changed);
+            break;
+        }
+        case 6: { // a second copy of the client on this folder writes the route it shows
+            core::RouteShown other;
+            other.mode = core::SendMode(random.bounded(3));
+            if (random.bounded(2))
+                other.relay = QStringLiteral("relay-b.example.net:25");
+            other.tunnelHost = QStringLiteral("127.0.0.1");
+            other.tunnelPort = 1001 + int(random.bounded(3999));
+            core::setConfigLines(pelm, core::routeKeyLines(other));
+            name = QStringLiteral("second copy, mode %1").arg(int(other.mode));
+            break;
+        }
+        case 7: { // socat killed; sometimes another program binds its port at once
+            const QList<ProcessEntry> socats = ourSocats(torPorts);
+            for (const ProcessEntry& entry : socats)
+                ::kill(pid_t(entry.pid), SIGKILL);
+            QTRY_VERIFY(ourSocats(torPorts).isEmpty());
+            name = QStringLiteral("socat killed");
+            if (!socats.isEmpty() && random.bounded(2)) {
+                impostor = std::make_unique<QTcpServer>();
+                if (impostor->listen(QHostAddress::LocalHost,
+                                     quint16(Form1->SocatPort1->text().toInt())))
+                    name += QStringLiteral(", port taken");
+            }
+            break;
+        }
+        case 8: { // Tor closes the port shown, or starts again there
+            const QString port = Form1->TorPort1->text();
+            if (m_torA && port == QString::number(m_torA->port())) {
+                m_torA.reset();
+                name = QStringLiteral("Tor closed");
+            } else if (m_torB && port == QString::number(m_torB->port())) {
+                m_torB.reset();
+                name = QStringLiteral("Tor closed");
+            } else {
+                torAgain = std::make_unique<QTcpServer>();
+                torAgain->listen(QHostAddress::LocalHost, quint16(port.toInt()));
+                name = QStringLiteral("Tor started on %1").arg(port);
+            }
+            break;
+        }
+        case 9: {
+            name = QStringLiteral("restart");
+            impostor.reset();
+            Form1->SaveSettings();
+            destroyWindows();
+            start();
+            break;
+        }
+        default: {
+            name = QStringLiteral("send");
+            ++sends;
+            // What the test sees for itself: the file, the window, the processes, the ports.
+            const QByteArray config = m_folder->read("pelm.cfg");
+            const bool tor = Form1->UseTOR1->isChecked();
+            const bool outfile = Form1->OutfileSendTo1->isChecked();
+            const bool chosen = Form1->RelayPanel1->text() != QLatin1String("Relays");
+            const QString relay = Form1->RelayPanel1->text();
+            QMap<QString, QString> wanted{{"Outfile", outfile ? "true" : "false"},
+                                          {"Pooldir", outfile ? "pooltor" : "pool"},
+                                          {"SendMail", tor ? "false" : "true"}};
+            if (chosen && tor) {
+                wanted["SMTPRelay"] = QStringLiteral("127.0.0.1");
+                wanted["SMTPPort"] = Form1->SocatPort1->text();
+            } else if (chosen) {
+                const qsizetype colon = relay.indexOf(u':');
+                wanted["SMTPRelay"] = colon < 0 ? QString() : relay.left(colon).trimmed();
+                wanted["SMTPPort"] = relay.mid(colon + 1).left(100).trimmed();
+            }
+            QString why;
+            for (const QString& key : keys) {
+                const QStringList values = keyLineValues(config, key);
+                for (const QString& value : values) {
+                    const QString want = wanted.value(key, values.value(0));
+                    const bool same = key == u"Pooldir"
+                                          ? value == want
+                                          : value.compare(want, Qt::CaseInsensitive) == 0;
+                    if (!same)
+                        why = QStringLiteral("%1=%2 in the file, %3 shown").arg(key, value, want);
+                }
+            }
+            if (why.isEmpty() && tor) {
+                const QString listen =
+                    QStringLiteral("TCP-LISTEN:%1,").arg(Form1->SocatPort1->text());
+                auto ourTunnel = [&] {
+                    const QList<ProcessEntry> socats = ourSocats(torPorts);
+                    return std::any_of(socats.cbegin(), socats.cend(), [&](const auto& e) {
+                        return e.arguments.join(u' ').contains(listen);
+                    });
+                };
+                // A tunnel just started may still be on its way from the watchdog's fork to
+                // socat: the client gives it time to listen, and so does the test.
+                bool ours = chosen && ourTunnel();
+                for (int wait = 0; chosen && !ours && wait < 100; ++wait) {
+                    QTest::qWait(20);
+                    ours = ourTunnel();
+                }
+                const bool taken = impostor && impostor->isListening() &&
+                                   impostor->serverPort() == Form1->SocatPort1->text().toInt();
+                if (!ours || taken)
+                    why = QStringLiteral("no tunnel of ours");
+                else if (!acceptsOn(Form1->TorPort1->text()))
+                    why = QStringLiteral("Tor not listening");
+            }
+            const bool shouldRun = why.isEmpty();
+
+            const qint64 archived = QFileInfo(m_folder->file("System/SentMessages.txt")).size();
+            QDir(m_folder->file("fake-record")).removeRecursively();
+            const QString message =
+                QStringLiteral("To: x@example.org\nChain: *,*\nSubject: s\n\nbody");
+            Form1->Memo1->setPlainText(message);
+            Form1->Send1->click();
+            const bool ran = m_folder->exists("fake-record/program.txt");
+            name += shouldRun ? QStringLiteral(" (goes)") : QStringLiteral(" (stops: %1)").arg(why);
+            const QByteArray trailText = (trail + name).right(900).toUtf8();
+            QVERIFY2(ran == shouldRun, trailText);
+            if (ran) {
+                ++sent;
+                QCOMPARE(m_folder->read("fake-record/program.txt"),
+                         QByteArray(tor ? "pelmtor" : "pelm"));
+                QVERIFY2(QFileInfo(m_folder->file("System/SentMessages.txt")).size() > archived,
+                         trailText);
+            } else {
+                QVERIFY2(Form1->Memo1->toPlainText() == message, trailText);
+                QVERIFY2(QFileInfo(m_folder->file("System/SentMessages.txt")).size() == archived,
+                         trailText);
+                QVERIFY2(m_folder->read("sendmessage.txt").isEmpty(), trailText);
+            }
+            break;
+        }
+        }
+        trail += name + QStringLiteral("; ");
+    }
+    // The sequences reach both sides of the rule.
+    QVERIFY2(sent > 0 && sent < sends,
+             qPrintable(QStringLiteral("%1 of %2 sent").arg(sent).arg(sends)));
 }
 
 QTEST_MAIN(TestRoute)

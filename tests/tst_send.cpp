@@ -4,6 +4,8 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "widgets/typedtext.h"
+
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -29,6 +31,9 @@ private slots:
     void cleanup();
 
     void sendsExactArgumentsAndFile();
+    void forgedHeadersNeverReachTheRemailer_data();
+    void forgedHeadersNeverReachTheRemailer();
+    void routeChangedOutsideStopsTheSend();
     void dummiesAndToolsFollowTheSwitches_data();
     void dummiesAndToolsFollowTheSwitches();
     void reportJudgesTheOutput_data();
@@ -137,6 +142,60 @@ void TestSend::sendsExactArgumentsAndFile() {
     QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
 }
 
+void TestSend::forgedHeadersNeverReachTheRemailer_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("option in the chain line")
+        << "To: a\nChain: a;--outfile=/tmp/x;\nSubject: s\n\nb"
+        << "box:The Chain: line holds \"--outfile=/tmp/x\", which is not a chain or a number of "
+           "copies.  Fix and resend.";
+    QTest::newRow("no-break space before Chain:")
+        << QString::fromUtf8("To: a\n\u00A0Chain: *\nSubject: s\n\nb")
+        << "box:Line 2 starts with an invisible character (U+00A0) before \"Chain:\".  Remove it "
+           "and send again.";
+    QTest::newRow("To: only a zero-width space")
+        << QString::fromUtf8("To: \u200B\nChain: *\nSubject: s\n\nb")
+        << "box:'To: ' parameter invalid!  Fix and resend.";
+}
+
+// Refused before anything is written: no message file, no archive entry, no remailer run.
+void TestSend::forgedHeadersNeverReachTheRemailer() {
+    QFETCH(QString, text);
+    QFETCH(QString, box);
+    Form1->SaveMsgs1->setDownState(true);
+    Form1->Memo1->setPlainText(text);
+    m_answerer->queue(1);
+    send();
+    QCOMPARE(m_answerer->seen, QStringList{box});
+    QCOMPARE(typedText(Form1->Memo1), text); // as typed: the plain-text view turns U+00A0 to blanks
+    QVERIFY(!m_folder->exists("fake-record/program.txt"));
+    QVERIFY(!m_folder->exists("sendmessage.txt"));
+    QVERIFY(!m_folder->exists("System/SentMessages.txt"));
+}
+
+// The window shows outfile mode; a stale editor's save put the file back to mailing. After
+// the last question the send stops: no run, the message file scrubbed, the archive entry
+// taken back, and the user told what differs.
+void TestSend::routeChangedOutsideStopsTheSend() {
+    Form1->SaveMsgs1->setDownState(true);
+    {
+        const QSignalBlocker quiet(Form1->OutfileSendTo1);
+        Form1->OutfileSendTo1->setChecked(true);
+    }
+    QCOMPARE(Form1->TakeShownRoute(), QString());
+    m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
+    m_folder->write("System/SentMessages.txt", "earlier entry\r\n");
+    m_answerer->queue(1);
+    send();
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:pelm.cfg was changed outside the client: it says Outfile=false, the "
+                         "window says outfile. Choose the mode again, then send."});
+    QVERIFY(!m_folder->exists("fake-record/program.txt"));
+    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+    QCOMPARE(m_folder->read("System/SentMessages.txt"), QByteArray("earlier entry\r\n"));
+    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+}
+
 void TestSend::dummiesAndToolsFollowTheSwitches_data() {
     QTest::addColumn<bool>("dummies");
     QTest::addColumn<bool>("tor");
@@ -186,8 +245,9 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         const QSignalBlocker quiet(Form1->RelayCB1);
         Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:25"));
         Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:25"));
-        QCOMPARE(Form1->TakeShownRoute(), QString());
     }
+    // The send runs the remailer only on the route the file and the window agree on.
+    QCOMPARE(Form1->TakeShownRoute(), QString());
     send();
     QCOMPARE(recorded("program.txt"), program);
     QCOMPARE(recorded("args.txt").split(u'\n').join(u' '), arguments);
@@ -419,6 +479,10 @@ void TestSend::poolFoldersEmptiedBeforeTheRun() {
     m_folder->write("pooltor/sub/keep.msg", "kept");
     qputenv("PELM_FAKE_OUTPUT", "empty");
     m_folder->write("pelm.cfg", "Pooldir=pooltor\r\n");
+    {
+        const QSignalBlocker quiet(Form1->OutfileSendTo1);
+        Form1->OutfileSendTo1->setChecked(true); // the window says so too
+    }
     send();
     QVERIFY(!m_folder->exists("pool/old.msg"));
     QVERIFY(!m_folder->exists("pooltor/old"));

@@ -17,6 +17,10 @@ private slots:
     void headerChecks();
     void chainArguments_data();
     void chainArguments();
+    void chainLineOptions_data();
+    void chainLineOptions();
+    void invisibleCharacters_data();
+    void invisibleCharacters();
     void outgoingCopy_data();
     void outgoingCopy();
     void parametersAndWords_data();
@@ -106,6 +110,110 @@ void TestSendRules::chainArguments() {
     QFETCH(QString, line);
     QFETCH(QString, arguments);
     QCOMPARE(core::chainArguments(line), arguments);
+}
+
+void TestSendRules::chainLineOptions_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("refused"); // the word named; empty: the line is accepted
+    QTest::newRow("random chain") << "Chain: *,*,*"
+                                  << "";
+    QTest::newRow("names and copies") << "Chain: alpha, beta;copies=3;"
+                                      << "";
+    QTest::newRow("copies spelt as a header") << "Chain: *;Copies: 2"
+                                              << "";
+    QTest::newRow("short forms") << "Chain: *,r1.x,@ny"
+                                 << "";
+    QTest::newRow("option after a semicolon") << "Chain: a;--outfile=/tmp/x;"
+                                              << "--outfile=/tmp/x";
+    QTest::newRow("option after a blank") << "Chain: a --outfile=/tmp/x"
+                                          << "--outfile=/tmp/x";
+    QTest::newRow("element that is an option") << "Chain: a,-x"
+                                               << "-x";
+    QTest::newRow("option as the whole chain") << "Chain: --help"
+                                               << "--help";
+    QTest::newRow("empty element") << "Chain: a,,b"
+                                   << "--chain=a,,b";
+    QTest::newRow("copies not a number") << "Chain: *;copies=two;"
+                                         << "--copies=two";
+    QTest::newRow("negative copies") << "Chain: *;copies=-1;"
+                                     << "--copies=-1";
+    QTest::newRow("a file name after the list") << "Chain: * sendmessage.txt"
+                                                << "sendmessage.txt";
+    QTest::newRow("control character") << "Chain: a\x01"
+                                          "b"
+                                       << "ab"; // shown without it
+    QTest::newRow("no-break space inside") << QString::fromUtf8("Chain: a\u00A0b") << "ab";
+    QTest::newRow("no chain line") << ""
+                                   << "";
+}
+
+void TestSendRules::chainLineOptions() {
+    QFETCH(QString, line);
+    QFETCH(QString, refused);
+    const QString failure = core::chainArgumentsFailure(line);
+    if (refused.isEmpty()) {
+        QCOMPARE(failure, QString());
+        return;
+    }
+    QCOMPARE(failure, QStringLiteral("C*The Chain: line holds \"%1\", which is not a chain or a "
+                                     "number of copies.  Fix and resend.")
+                          .arg(refused));
+}
+
+void TestSendRules::invisibleCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure");
+    auto before = [](int line, const char* code, const char* name) {
+        return QStringLiteral("C*Line %1 starts with an invisible character (%2) before \"%3\".  "
+                              "Remove it and send again.")
+            .arg(line)
+            .arg(QLatin1String(code), QLatin1String(name));
+    };
+    const QString tail = QStringLiteral("Chain: *\nSubject: s\n\nbody");
+    struct Mark {
+        const char* name;
+        char32_t c;
+        const char* code;
+    };
+    // Spaces (Zs), format characters (Cf), the byte-order mark, separators.
+    for (const Mark& mark :
+         {Mark{"no-break space", 0xA0, "U+00A0"}, Mark{"zero-width space", 0x200B, "U+200B"},
+          Mark{"zero-width joiner", 0x200D, "U+200D"}, Mark{"left-to-right mark", 0x200E, "U+200E"},
+          Mark{"right-to-left override", 0x202E, "U+202E"},
+          Mark{"byte-order mark", 0xFEFF, "U+FEFF"}, Mark{"word joiner", 0x2060, "U+2060"},
+          Mark{"ideographic space", 0x3000, "U+3000"}, Mark{"em space", 0x2003, "U+2003"},
+          Mark{"soft hyphen", 0xAD, "U+00AD"}, Mark{"line separator", 0x2028, "U+2028"},
+          Mark{"tag character", 0xE0041, "U+E0041"}, Mark{"hangul filler", 0x3164, "U+3164"}}) {
+        // Not fromUcs4, which takes a leading byte-order mark for the text's byte order.
+        const QString c = mark.c > 0xFFFF ? QStringView(QChar::fromUcs4(mark.c)).toString()
+                                          : QString(QChar(char16_t(mark.c)));
+        QTest::addRow("%s before Chain:", mark.name)
+            << QStringLiteral("To: a\nSubject: s\n") + c + QStringLiteral("Chain: *\n\nbody")
+            << before(3, mark.code, "Chain:");
+        QTest::addRow("%s alone as To:", mark.name)
+            << QStringLiteral("To: ") + c + u'\n' + tail
+            << QStringLiteral("C*'To: ' parameter invalid!  Fix and resend.");
+    }
+    QTest::newRow("inside the header name")
+        << QString::fromUtf8("To: a\nCh\u200Bain: *\nSubject: s\n\nb")
+        << QStringLiteral("C*Line 2 holds an invisible character (U+200B) in the header name "
+                          "\"Chain:\".  Remove it and send again.");
+    QTest::newRow("blanks first, then the mark")
+        << QString::fromUtf8(" \t\u00A0To: a\n") + tail << before(1, "U+00A0", "To:");
+    QTest::newRow("in a value: allowed") << QString::fromUtf8("To: a\u00A0b\n") + tail << "";
+    QTest::newRow("in the body: allowed")
+        << QString::fromUtf8("To: a\n") + tail + QString::fromUtf8("\n\u200BChain: x") << "";
+    QTest::newRow("plain message") << QStringLiteral("To: a\n") + tail << "";
+}
+
+void TestSendRules::invisibleCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QString, failure);
+    const std::vector<QStringView> lines = core::lineViews(text);
+    QString got = core::invisibleHeaderFailure(lines);
+    if (got.isEmpty())
+        got = core::emptyHeaderFailure(lines);
+    QCOMPARE(got, failure);
 }
 
 void TestSendRules::outgoingCopy_data() {

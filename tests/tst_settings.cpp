@@ -30,6 +30,8 @@ private slots:
     void cleanup();
 
     void noSettingsFileShowsDesignValues();
+    void restoredListenAddress_data();
+    void restoredListenAddress();
     void everyPropertyRoundTrips();
     void handEditedValues_data();
     void handEditedValues();
@@ -225,6 +227,43 @@ void TestSettings::everyPropertyRoundTrips() {
     QCOMPARE(persisted(), expected);
     QCOMPARE(m_answerer->seen, QStringList());
     QVERIFY(!m_folder->exists("pelm.cfg"));
+}
+
+void TestSettings::restoredListenAddress_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("default") << QByteArray("127.0.0.1") << "127.0.0.1" << false;
+    QTest::newRow("other loopback") << QByteArray("127.0.0.2") << "127.0.0.2" << false;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]") << "[::1]" << false;
+    QTest::newRow("every interface") << QByteArray("0.0.0.0") << "127.0.0.1" << true;
+    QTest::newRow("every IPv6 interface") << QByteArray("[::]") << "127.0.0.1" << true;
+    QTest::newRow("local network") << QByteArray("192.168.1.5") << "127.0.0.1" << true;
+    QTest::newRow("a name, never looked up") << QByteArray("localhost") << "127.0.0.1" << true;
+    QTest::newRow("with options") << QByteArray("127.0.0.1,fork") << "127.0.0.1" << true;
+    QTest::newRow("empty") << QByteArray("") << "127.0.0.1" << true;
+}
+
+// The tunnel listens on loopback only, whatever the settings file says: another address is
+// replaced by the default, and the user is told once, at the start.
+void TestSettings::restoredListenAddress() {
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, used);
+    QFETCH(bool, told);
+    m_folder->write(iniName(), "[TApplication.Form1]\r\nSocatIP1_Text=" + stored + "\r\n");
+    createWindows();
+    QCOMPARE(Form1->SocatIP1->text(), used);
+    Form1->FirstActivation = true;
+    Form1->FormActivate();
+    const QStringList notice{QStringLiteral("box:The tunnel address \"%1\" from the settings is "
+                                            "not a loopback address; the tunnel listens on "
+                                            "127.0.0.1, this computer only.")
+                                 .arg(QString::fromUtf8(stored))};
+    QCOMPARE(m_answerer->seen.filter(QStringLiteral("tunnel address")),
+             told ? notice : QStringList());
+    Form1->FirstActivation = true;
+    Form1->FormActivate();
+    QCOMPARE(m_answerer->seen.filter(QStringLiteral("tunnel address")).size(), told ? 1 : 0);
 }
 
 void TestSettings::handEditedValues_data() {

@@ -50,6 +50,7 @@ private slots:
     void refusalText();
     void guardRefusesWhileTheLockIsHeld();
     void secondInstanceRefusedAndNothingWritten();
+    void oneCopyPerProgramFolder();
     void differentNamesBothRun();
     void misconfiguredRelayLineEndsWithCodeZero();
     void signalClosesAsTheWindowManagerDoes_data();
@@ -212,6 +213,38 @@ void TestStartup::secondInstanceRefusedAndNothingWritten() {
     QVERIFY(first.process.waitForFinished(10000));
     Client next(bin.path(), QStringLiteral("pelmclient"), runtime.path());
     next.start(second.path());
+    QVERIFY2(next.waitFor(QStringLiteral("started")), qPrintable(next.output()));
+}
+
+// A desktop session and a terminal have different runtime folders, and a copy may run under
+// another name: on one program folder only the first runs; the second writes nothing there.
+// Once the first has ended, killed or not, its folder lock is stale and the next start runs.
+void TestStartup::oneCopyPerProgramFolder() {
+    QTemporaryDir bin;
+    QTemporaryDir desktop;
+    QTemporaryDir terminal;
+    Client first(bin.path(), QStringLiteral("pelmclient"), desktop.path());
+    first.start(m_folder->path());
+    QVERIFY2(first.waitFor(QStringLiteral("started")), qPrintable(first.output()));
+    QVERIFY(m_folder->exists("pelmclient.lock"));
+    const auto before = snapshot(m_folder->path());
+
+    for (const QString& name : {QStringLiteral("pelmclient"), QStringLiteral("othername")}) {
+        Client second(bin.path(), name, terminal.path());
+        second.start(m_folder->path());
+        QVERIFY(second.process.waitForFinished(30000));
+        QVERIFY2(second.output().startsWith(QStringLiteral("refused:You can only have one "
+                                                           "instance of [")),
+                 qPrintable(second.output()));
+        QCOMPARE(second.process.exitCode(), 0);
+        QCOMPARE(snapshot(m_folder->path()), before);
+    }
+    QCOMPARE(first.process.state(), QProcess::Running);
+
+    first.process.kill();
+    QVERIFY(first.process.waitForFinished(10000));
+    Client next(bin.path(), QStringLiteral("pelmclient"), terminal.path());
+    next.start(m_folder->path());
     QVERIFY2(next.waitFor(QStringLiteral("started")), qPrintable(next.output()));
 }
 

@@ -2,6 +2,7 @@
 #include "app/windows.h"
 #include "core/configfile.h"
 #include "core/errors.h"
+#include "core/listeningprocess.h"
 #include "core/programfolder.h"
 #include "core/tunnel.h"
 #include "core/tunnelprocess.h"
@@ -58,6 +59,7 @@ private slots:
     void busyPortSkipped();
     void everyPortBusyFails();
     void tunnelThatCannotListenEnds();
+    void portTakenOverIsNotOurs();
     void missingSocatNamesThePath();
     void bundledSocatPreferred();
 
@@ -180,14 +182,14 @@ void TestTunnel::checkTunnelTarget_data() {
     };
     accepted("host name", "relay.example.org:25", "127.0.0.1", "9050",
              "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050");
-    accepted("onion host, highest port", "abcdefghij234567.onion:65535", "localhost", "1",
-             "SOCKS4A:localhost:abcdefghij234567.onion:65535,socksport=1");
+    accepted("onion host, highest port", "abcdefghij234567.onion:65535", "127.0.0.2", "1",
+             "SOCKS4A:127.0.0.2:abcdefghij234567.onion:65535,socksport=1");
     accepted("blanks around host and port dropped", " relay.example.org : 25 ", "127.0.0.1 ",
              " 9050", "SOCKS4A:127.0.0.1:relay.example.org:25,socksport=9050");
     accepted("IPv6 relay and server in brackets", "[2001:db8::1]:25", "[::1]", "9150",
              "SOCKS4A:[::1]:[2001:db8::1]:25,socksport=9150");
-    accepted("hyphen and digits", "mx-1.example-2.net:587", "10.0.0.1", "9050",
-             "SOCKS4A:10.0.0.1:mx-1.example-2.net:587,socksport=9050");
+    accepted("hyphen and digits", "mx-1.example-2.net:587", "127.255.0.1", "9050",
+             "SOCKS4A:127.255.0.1:mx-1.example-2.net:587,socksport=9050");
 
     refused("relay adds an option", "relay.example.org:25,exec:/bin/sh", "127.0.0.1", "9050",
             badRelay.arg("relay.example.org:25,exec:/bin/sh"));
@@ -234,6 +236,15 @@ void TestTunnel::checkTunnelTarget_data() {
     refused("address with a port", "relay.example.org:25", "127.0.0.1:9050", "9050",
             badAddress.arg("127.0.0.1:9050"));
     refused("empty address", "relay.example.org:25", "", "9050", badAddress.arg(""));
+    // The tunnel listens where the Tor address says: only ever on this computer, and a name
+    // is never looked up.
+    const QString notLoopback = QStringLiteral("C*Tor address '%1' is not a loopback address: "
+                                               "the tunnel listens on this computer only "
+                                               "(127.0.0.1)!  No Tor tunnel started.");
+    for (const char* address : {"0.0.0.0", "10.0.0.1", "192.168.1.5", "128.0.0.1", "[::]",
+                                "[2001:db8::1]", "[::ffff:10.0.0.1]", "localhost", "tor.lan"})
+        refused(qPrintable(QStringLiteral("not loopback %1").arg(address)), "relay.example.org:25",
+                address, "9050", notLoopback.arg(address));
 
     refused("Tor port adds an option", "relay.example.org:25", "127.0.0.1", "9050,exec:id",
             badPort.arg("9050,exec:id"));
@@ -595,7 +606,7 @@ void TestTunnel::everyPortBusyFails() {
     }
     // With one more try the fourth port is taken.
     QRandomGenerator again(7);
-    const int port = core::pickFreeTunnelPort(again, QStringLiteral("localhost"), 4);
+    const int port = core::pickFreeTunnelPort(again, QStringLiteral("127.0.0.1"), 4);
     QCOMPARE(port, core::pickTunnelPort(copy));
 }
 
@@ -619,6 +630,43 @@ void TestTunnel::tunnelThatCannotListenEnds() {
     QVERIFY(!tunnels.serves(QStringLiteral("localhost"), port, 0));
     tunnels.stopAll();
     QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), port, 0));
+}
+
+// Whose socket listens on a port: a tunnel whose socat died no longer owns its port, even when
+// another program listens there at once and the tunnel's own process has not been reaped yet.
+void TestTunnel::portTakenOverIsNotOurs() {
+    QTcpServer own;
+    QVERIFY(own.listen(QHostAddress::LocalHost));
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp()), std::optional<bool>(true));
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp() + 1),
+             std::optional<bool>(false));
+    const quint16 unused = freePort();
+    QCOMPARE(core::portListenedByGroup(unused, ::getpgrp()), std::optional<bool>(false));
+
+    core::TunnelSet tunnels;
+    const quint16 port = freePort();
+    tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())),
+                  QStringLiteral("127.0.0.1"), port);
+    QVERIFY(tunnels.serves(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port + 1));
+    QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.2"), port));
+
+    // socat dies; another program binds the port before anyone looks.
+    const qint64 group = tunnels.groupIds().value(0);
+    int killed = 0;
+    for (const ProcessEntry& entry : listProcesses()) {
+        if (entry.group == group && entry.name == QLatin1String("socat"))
+            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
+    }
+    QCOMPARE(killed, 1);
+    QTcpServer other;
+    const QDeadlineTimer deadline(5000);
+    while (!other.listen(QHostAddress::LocalHost, port) && !deadline.hasExpired())
+        QTest::qWait(10);
+    QVERIFY(other.isListening());
+    QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
+    tunnels.stopAll();
 }
 
 QTEST_MAIN(TestTunnel)

@@ -12,10 +12,11 @@
 #include <cstdio>
 #include <vector>
 
-// One copy of the program at a time: a lock file named after the executable's own name.
-// Copies under other names do not see each other. The lock names no program folder, so
-// two copies of one executable with different --folder arguments refuse each other too,
-// as two starts of the same program should.
+// One copy of the program at a time: a lock file named after the executable's own name in
+// the runtime folder, and one in the program folder. The first names no program folder, so
+// two copies of one executable with different --folder arguments refuse each other, as two
+// starts of the same program should; the second keeps copies with other runtime folders or
+// other names off a folder already in use.
 
 QString applicationTitle() {
     const QFileInfo executable(QCoreApplication::applicationFilePath());
@@ -43,10 +44,12 @@ QString instanceLockPath(const QString& title) {
     return folder + u'/' + title + QStringLiteral(".lock");
 }
 
-InstanceLockState lockSingleInstance(const QString& title, QString* problem) {
+namespace {
+
+InstanceLockState keepLock(const QString& path, QString* problem) {
     // Held for the life of the process.
     static std::vector<core::InstanceLock> held;
-    core::InstanceLock lock = core::takeInstanceLock(instanceLockPath(title));
+    core::InstanceLock lock = core::takeInstanceLock(path);
     switch (lock.state) {
     case core::InstanceLock::State::Taken:
         held.push_back(std::move(lock));
@@ -61,10 +64,27 @@ InstanceLockState lockSingleInstance(const QString& title, QString* problem) {
     return InstanceLockState::Failed;
 }
 
-bool guardSingleInstance(int* exitCode) {
+} // namespace
+
+InstanceLockState lockSingleInstance(const QString& title, QString* problem) {
+    return keepLock(instanceLockPath(title), problem);
+}
+
+QString folderLockPath(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("pelmclient.lock"));
+}
+
+InstanceLockState lockProgramFolder(const QString& folder, QString* problem) {
+    return keepLock(folderLockPath(folder), problem);
+}
+
+bool guardSingleInstance(int* exitCode, const QString& folder) {
     const QString title = applicationTitle();
     QString problem;
-    const InstanceLockState state = lockSingleInstance(title, &problem);
+    InstanceLockState state = lockSingleInstance(title, &problem);
+    if (state == InstanceLockState::Taken && !folder.isEmpty() &&
+        lockProgramFolder(folder) == InstanceLockState::HeldByAnother)
+        state = InstanceLockState::HeldByAnother;
     if (state == InstanceLockState::Taken)
         return true;
     const bool refused = state == InstanceLockState::HeldByAnother;

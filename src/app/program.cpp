@@ -98,10 +98,10 @@ int runProgram(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("org.pelm.pelmclient"));
     Q_INIT_RESOURCE(resources);
     // A second copy is refused before it reads or writes any file.
-    if (int code = 0; !guardSingleInstance(&code))
-        return code;
     if (!commandLine.folder.isEmpty())
         core::setProgramFolder(commandLine.folder);
+    if (int code = 0; !guardSingleInstance(&code, core::programFolder()))
+        return code;
     runGuarded(nullptr, copyDefaults);
     // The start-up sequence runs at the main window's first activation; a misconfigured
     // relay list ends the event loop there with exit code 0.

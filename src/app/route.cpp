@@ -2,7 +2,9 @@
 
 #include "app/mainwindowlook.h"
 #include "core/errors.h"
+#include "core/programfolder.h"
 #include "core/route.h"
+#include "core/textfile.h"
 #include "core/tunnel.h"
 #include "core/tunnelprocess.h"
 #include "dialogs/errorreport.h"
@@ -11,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -99,6 +102,73 @@ void TForm1::TakeRouteAtStartup() {
     ShowModeLooks();
     askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
     TakeShownRoute();
+}
+
+core::RouteShown TForm1::RouteAsTaken() const {
+    core::RouteShown route = ShownRoute();
+    if (route.mode == core::SendMode::Tor) {
+        if (const std::optional<core::TunnelTarget> target = ShownTunnelTarget()) {
+            route.tunnelHost = target->socksHost;
+            route.tunnelPort = SocatPort1->text().toInt();
+        }
+    }
+    return route;
+}
+
+void TForm1::RouteAfterConfigSave() {
+    const QString path = core::programPath(QStringLiteral("pelm.cfg"));
+    const core::RouteShown route = RouteAsTaken();
+    // Tor mode without its tunnel has no keys of its own to write: the send refuses anyway.
+    if (route.mode == core::SendMode::Tor && route.relay && route.tunnelPort == 0)
+        return;
+    const QByteArray saved = core::readWholeFile(path);
+    const QList<core::ConfigLine> lines = core::routeKeyLines(route);
+    if (core::withConfigLines(saved, lines) == saved)
+        return;
+    QStringList setBack;
+    for (const core::ConfigLine& line : lines) {
+        const QString wanted = line.line.mid(line.key.size() + 1);
+        for (const QString& value : core::configValues(saved, line.key)) {
+            if (value != wanted)
+                setBack.append(line.key + u'=' + value + QStringLiteral(" to ") + line.line);
+        }
+    }
+    SetConfigLines(lines);
+    if (!setBack.isEmpty())
+        askMessageBox(QStringLiteral("OK"), QString(), 1,
+                      QStringLiteral("C*pelm.cfg is saved, but the window decides the route: %1 "
+                                     "was set back.  Change the route in the window.")
+                          .arg(setBack.join(QStringLiteral(", "))));
+}
+
+QString TForm1::RouteCheckBeforeRun() {
+    const core::RouteShown route = RouteAsTaken();
+    const bool tor = route.mode == core::SendMode::Tor;
+    if (tor && route.tunnelHost.isEmpty())
+        return QStringLiteral("C*No Tor tunnel is running.  Select a relay first.");
+    const QString path = core::programPath(QStringLiteral("pelm.cfg"));
+    // A missing file has no key to disagree: the remailer says itself that it lacks it.
+    if (QFileInfo::exists(path)) {
+        QByteArray config;
+        try {
+            config = core::readWholeFile(path);
+        } catch (const core::Failure& failure) {
+            return QStringLiteral("C*The route cannot be checked, so nothing was sent: %1")
+                .arg(failure.message());
+        }
+        if (const QString difference = core::routeDifference(config, route); !difference.isEmpty())
+            return difference;
+    }
+    if (!tor)
+        return QString();
+    if (!TorTunnelRunning() || !m_tunnels->ownsListener(route.tunnelHost, route.tunnelPort))
+        return QStringLiteral("C*The Tor tunnel on port %1 is no longer ours: it stopped, or "
+                              "another program took its port.  Choose the relay again, then "
+                              "send.")
+            .arg(route.tunnelPort);
+    if (!TorListening())
+        return core::torNotListeningMessage(TorPort1->text());
+    return QString();
 }
 
 void TForm1::ShowModeLooks() {

@@ -28,6 +28,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <utility>
+
 // The Send button: checks, flagged words, archive, outgoing copy, remailer, report.
 
 namespace {
@@ -124,16 +126,18 @@ struct ReleasedAtEnd {
 class ArchiveEntryTakenBack {
 public:
     explicit ArchiveEntryTakenBack(qint64 entryStart) : m_entryStart(entryStart) {}
-    ~ArchiveEntryTakenBack() {
+    ~ArchiveEntryTakenBack() { takeBack(); }
+    void keep() { m_entryStart = -1; }
+    // At once, for a send stopped before a question that may stay open a long time.
+    void takeBack() {
         if (m_entryStart < 0)
             return;
         try {
-            core::takeBackArchiveEntry(core::archivePath(), m_entryStart);
+            core::takeBackArchiveEntry(core::archivePath(), std::exchange(m_entryStart, -1));
         } catch (const core::Failure&) {
             // The failure that stopped the send is the one reported.
         }
     }
-    void keep() { m_entryStart = -1; }
     ArchiveEntryTakenBack(const ArchiveEntryTakenBack&) = delete;
     ArchiveEntryTakenBack& operator=(const ArchiveEntryTakenBack&) = delete;
 
@@ -169,6 +173,11 @@ void TForm1::SendButtonClick() {
         askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
         return;
     }
+    // A header hidden behind an invisible character would go out unchecked, or unrouted.
+    if (const QString failure = core::invisibleHeaderFailure(lines); !failure.isEmpty()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
+        return;
+    }
     if (RelayPanel1->text().contains(u".onion") && !UseTOR1->isChecked()) {
         askMessageBox(QStringLiteral("Cancel"), QString(), 1,
                       QString::fromUtf16(core::kOnionNeedsTor));
@@ -192,8 +201,13 @@ void TForm1::SendButtonClick() {
             TMsgBxDlg1::ResultFirst)
         return;
     const qsizetype chainLine = core::headerChainLine(lines);
-    const QString chainArgs =
-        chainLine >= 0 ? core::chainArguments(lines[std::size_t(chainLine)].toString()) : QString();
+    const QString chainText = chainLine >= 0 ? lines[std::size_t(chainLine)].toString() : QString();
+    // The chain line chooses the remailers and the copies, never any other option.
+    if (const QString failure = core::chainArgumentsFailure(chainText); !failure.isEmpty()) {
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, failure);
+        return;
+    }
+    const QString chainArgs = chainLine >= 0 ? core::chainArguments(chainText) : QString();
 
     const QStringList entries = core::flaggedEntries(
         core::readDataFileLines(core::systemPath(QStringLiteral("Warnings.txt"))));
@@ -247,6 +261,13 @@ void TForm1::SendButtonClick() {
         }
     }
 
+    // The questions took their time, and the file and the tunnel may have changed meanwhile.
+    if (const QString refusal = RouteCheckBeforeRun(); !refusal.isEmpty()) {
+        archived.takeBack();
+        ScrubFile(core::programPath(kMessageFile));
+        askMessageBox(QStringLiteral("OK"), QStringLiteral("No"), 1, refusal);
+        return;
+    }
     const QString parameters = core::remailerParameters(SendDummyMsgs1->isChecked(), chainArgs);
     if (UseTOR1->isChecked()) {
         BannerShown banner(TorSendingPanel1);

@@ -6,6 +6,8 @@
 #include "core/programfolder.h"
 #include "core/route.h"
 #include "core/textfile.h"
+#include "core/textlines.h"
+#include "core/tunnel.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
@@ -28,6 +30,8 @@
 #include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimer>
+
+#include <utility>
 
 // Creation of the main window, the start-up sequence at its first activation, and closing.
 
@@ -78,6 +82,17 @@ void TForm1::FormCreate() {
         RestoreSettings();
     }
 
+    // The tunnel listens on this computer only, whatever the settings file says: anywhere
+    // else, anyone on the network could mail through the user's Tor.
+    if (const QString restored = core::trimmed(SocatIP1->text());
+        !core::isLoopbackAddress(restored)) {
+        SocatIP1->setText(QStringLiteral("127.0.0.1"));
+        m_listenAddressNotice =
+            QStringLiteral("C*The tunnel address \"%1\" from the settings is not a loopback "
+                           "address; the tunnel listens on 127.0.0.1, this computer only.")
+                .arg(restored.left(40));
+    }
+
     // The hints of SaveMsgs1, Margin1, WordCheck1, ReplaceEdit1, Help1 and
     // TorParametersBtn1 are set with the controls and always shown.
 
@@ -121,6 +136,9 @@ void TForm1::FormActivate() {
     if (!FirstActivation || m_startupRunning)
         return;
     m_startupRunning = true;
+    if (!m_listenAddressNotice.isEmpty())
+        askMessageBox(QStringLiteral("OK"), QString(), 1,
+                      std::exchange(m_listenAddressNotice, QString()));
     bool misconfigured = false;
     bool completed = false;
     runGuarded(this, [&] {

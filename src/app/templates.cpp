@@ -92,6 +92,8 @@ void TForm1::EditorFileSaved(const QString& path) {
         config && path == core::programPath(config->relativePath)) {
         Config1->setDown(false);
         Config1->update();
+        // The editor may hold a text from before the last change of the route.
+        RouteAfterConfigSave();
     }
 }
 

@@ -85,6 +85,16 @@ public:
     void ChangeRoute(const std::function<void()>& undo);
     // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
     void TakeRouteAtStartup();
+    // The route shown with the tunnel now running (Tor mode: its address and local port).
+    core::RouteShown RouteAsTaken() const;
+    // After the "cfg" editor saved "pelm.cfg": the route keys come back to the route shown,
+    // every other line stays as saved, and the user is told which key lines were set back.
+    void RouteAfterConfigSave();
+    // Right before the remailer starts: "pelm.cfg" still holds, on every key line, the route
+    // shown, and in Tor mode our own live tunnel listens where it points and leads where the
+    // window shows, with Tor listening. Empty when the message may go; otherwise the message
+    // for the user, and the remailer must not run.
+    QString RouteCheckBeforeRun();
     void ShowModeLooks(); // the labels and the Tor port follow the switches
     void WarnUnlessTorListening();
     static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
@@ -276,6 +286,7 @@ private:
     bool m_centred = false;
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
+    QString m_listenAddressNotice; // startup.cpp: a restored tunnel address refused, told once
     bool m_closeAsking = false;         // startup.cpp: a close is asking its questions
 
     // startup.cpp: the sequence is running (its own dialogs activate the window again), and

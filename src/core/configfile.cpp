@@ -125,4 +125,13 @@ std::optional<QString> configValue(const QByteArray& file, const QString& key) {
     return std::nullopt;
 }
 
+QStringList configValues(const QByteArray& file, const QString& key) {
+    QStringList values;
+    for (const RawLine& line : rawLines(withoutByteOrderMark(file))) {
+        if (isKeyLine(line.text, key))
+            values.append(decodeUtf8(trimmedBytes(line.text.sliced(line.text.indexOf('=') + 1))));
+    }
+    return values;
+}
+
 } // namespace core

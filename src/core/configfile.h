@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -39,5 +40,8 @@ void setConfigLineInFile(const QString& path, const QString& key, const QString&
 // The value of the key's first key line in the file's bytes: the text after its first "=",
 // trimmed. None when no line sets the key.
 std::optional<QString> configValue(const QByteArray& file, const QString& key);
+
+// The values of every key line of the key, from the top, trimmed as configValue does.
+QStringList configValues(const QByteArray& file, const QString& key);
 
 } // namespace core

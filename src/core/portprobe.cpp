@@ -118,6 +118,7 @@ std::optional<SocketAddress> resolveHost(const QString& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) != 0 || !found)
         return std::nullopt;
@@ -136,6 +137,22 @@ std::optional<SocketAddress> resolveHost(const QString& host) {
                                           qsizetype(chosen->ai_addrlen))};
     ::freeaddrinfo(found);
     return result;
+}
+
+bool isLoopback(const SocketAddress& address) {
+    sockaddr_storage storage{};
+    std::memcpy(&storage, address.bytes.constData(),
+                std::min(sizeof storage, size_t(address.bytes.size())));
+    if (storage.ss_family == AF_INET) {
+        const auto* in4 = reinterpret_cast<const sockaddr_in*>(&storage);
+        return (ntohl(in4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (storage.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&storage);
+        static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        return std::memcmp(&in6->sin6_addr, loopback, 16) == 0;
+    }
+    return false;
 }
 
 bool canListen(const SocketAddress& address, int port) {

@@ -14,9 +14,12 @@ struct SocketAddress {
     QByteArray bytes;
 };
 
-// The address a host text names: a numeric IPv4 or IPv6 address, or a name looked up (its
-// IPv4 address first, as socat takes it). None when it names nothing.
+// The address a numeric IPv4 or IPv6 address text names. A name is never looked up: the
+// Tor paths must not tell a name server which host they go to. None for any other text.
 std::optional<SocketAddress> resolveHost(const QString& host);
+
+// True for an address of this computer's loopback interface (127.0.0.0/8, ::1).
+bool isLoopback(const SocketAddress& address);
 
 // True when a listener can be bound at the address and port now (nothing listens there).
 bool canListen(const SocketAddress& address, int port);

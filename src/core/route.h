@@ -25,4 +25,13 @@ struct RouteShown {
 // the file keeps what it holds, so a hand-configured "pelm.cfg" goes on working.
 QList<ConfigLine> routeKeyLines(const RouteShown& route);
 
+// The message for the user when a key line of the file's bytes disagrees with the route
+// shown: every key line of the five keys counts, a duplicate further down as much as the
+// first, since the remailer may read either. A key the route leaves alone (the relay keys
+// while no relay is chosen) must at least say one thing on all its lines. Empty when file and
+// window agree. Called right before the remailer runs: whatever changed the file meanwhile (a
+// hand edit, a stale editor's save, a second copy of the client), no message leaves on a
+// route other than the one shown.
+QString routeDifference(const QByteArray& config, const RouteShown& route);
+
 } // namespace core

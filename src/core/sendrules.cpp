@@ -25,11 +25,157 @@ QStringView trimmedView(QStringView line) {
     return line.mid(b.begin, b.end - b.begin);
 }
 
+// The code point at i and how many code units it takes.
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype& units) {
+    units = 1;
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1]);
+    }
+    return c.unicode();
+}
+
+// The line without blanks and invisible characters at either end: a value made only of
+// those is empty.
+QStringView trimmedOfInvisibles(QStringView line) {
+    qsizetype begin = 0;
+    qsizetype end = line.size();
+    while (begin < end) {
+        qsizetype units = 1;
+        const char32_t c = codePointAt(line, begin, units);
+        if (c > 32 && !isInvisibleCharacter(c))
+            break;
+        begin += units;
+    }
+    while (end > begin) {
+        qsizetype units = 1;
+        qsizetype at = end - 1;
+        if (at > begin && line[at].isLowSurrogate() && line[at - 1].isHighSurrogate())
+            --at;
+        const char32_t c = codePointAt(line, at, units);
+        if (c > 32 && !isInvisibleCharacter(c))
+            break;
+        end = at;
+    }
+    return line.mid(begin, end - begin);
+}
+
+QString codeName(char32_t c) {
+    return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+}
+
+// Visible text only, for naming a header in a message box.
+QString visibleText(QStringView text) {
+    QString visible;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype units = 1;
+        const char32_t c = codePointAt(text, i, units);
+        if (!isInvisibleCharacter(c))
+            visible.append(text.mid(i, units));
+        i += units;
+    }
+    constexpr qsizetype maxShown = 40;
+    return visible.size() > maxShown ? visible.left(maxShown) + QStringLiteral("...") : visible;
+}
+
+bool isChainElement(QStringView element) {
+    if (element.isEmpty() || element.startsWith(u'-'))
+        return false;
+    for (qsizetype i = 0; i < element.size();) {
+        qsizetype units = 1;
+        const char32_t c = codePointAt(element, i, units);
+        if (c <= 32 || c == 127 || isInvisibleCharacter(c) || QChar::isSpace(c))
+            return false;
+        i += units;
+    }
+    return true;
+}
+
+bool isWholeNumber(QStringView text) {
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool isInvisibleCharacter(char32_t c) {
+    if (c == u'\t')
+        return false;
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+        return true;
+    case QChar::Separator_Space:
+        return c != u' ';
+    default:
+        // Fillers that the tables count as letters but that show nothing.
+        return c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+    }
+}
+
+QString invisibleHeaderFailure(const std::vector<QStringView>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QStringView line = lines[i];
+        if (trimmedView(line).isEmpty())
+            break;
+        qsizetype start = 0;
+        while (start < line.size() && (line[start] == u' ' || line[start] == u'\t'))
+            ++start;
+        const qsizetype colon = line.indexOf(u':', start);
+        qsizetype units = 1;
+        const char32_t first = codePointAt(line, start, units);
+        if (isInvisibleCharacter(first)) {
+            const QStringView rest =
+                colon >= 0 ? line.mid(start, colon + 1 - start) : line.mid(start);
+            return QStringLiteral("C*Line %1 starts with an invisible character (%2) before "
+                                  "\"%3\".  Remove it and send again.")
+                .arg(i + 1)
+                .arg(codeName(first), visibleText(rest));
+        }
+        if (colon < 0)
+            continue;
+        for (qsizetype at = start; at < colon; at += units) {
+            const char32_t c = codePointAt(line, at, units);
+            if (isInvisibleCharacter(c))
+                return QStringLiteral("C*Line %1 holds an invisible character (%2) in the header "
+                                      "name \"%3\".  Remove it and send again.")
+                    .arg(i + 1)
+                    .arg(codeName(c), visibleText(line.mid(start, colon + 1 - start)));
+        }
+    }
+    return QString();
+}
+
+QString chainArgumentsFailure(const QString& chainLine) {
+    const QString notOurs = QStringLiteral("C*The Chain: line holds \"%1\", which is not a "
+                                           "chain or a number of copies.  Fix and resend.");
+    for (const QString& word : commandWords(chainArguments(chainLine))) {
+        if (word.startsWith(u"--copies=") && isWholeNumber(QStringView(word).mid(9)))
+            continue;
+        if (word.startsWith(u"--chain=")) {
+            const QStringView list = QStringView(word).mid(8);
+            for (QStringView element : list.split(u','))
+                if (!isChainElement(element))
+                    return notOurs.arg(element.isEmpty() ? word : visibleText(element));
+            continue;
+        }
+        return notOurs.arg(visibleText(word));
+    }
+    return QString();
+}
 
 qsizetype emptyHeaderLine(const std::vector<QStringView>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QStringView t = trimmedView(lines[i]);
+        // A value of only invisible characters is as empty as none.
+        const QStringView t = trimmedOfInvisibles(lines[i]);
         if (t == u"To:" || t == u"Chain:" || t == u"Newsgroups:" || t == u"Subject:")
             return qsizetype(i);
     }
@@ -40,7 +186,7 @@ QString emptyHeaderFailure(const std::vector<QStringView>& lines) {
     const qsizetype line = emptyHeaderLine(lines);
     if (line < 0)
         return QString();
-    const QStringView t = trimmedView(lines[std::size_t(line)]);
+    const QStringView t = trimmedOfInvisibles(lines[std::size_t(line)]);
     if (t == u"To:")
         return QStringLiteral("C*'To: ' parameter invalid!  Fix and resend.");
     if (t == u"Chain:")

@@ -38,6 +38,25 @@ qsizetype headerChainLine(const std::vector<QStringView>& lines);
 // "--chain=*,*,* --copies=1 " (used as it is, blanks included).
 QString chainArguments(const QString& chainLine);
 
+// The message box text when the chain line yields anything but the remailer's "--chain="
+// with a list of remailer names (each a name, "*" or the remailer's short forms: no blank,
+// no control or invisible character, none beginning with "-") and "--copies=" with a whole
+// number; empty when every word of chainArguments(chainLine) is one of those. Anything else
+// would reach the remailer as an option of its own ("--outfile=...").
+QString chainArgumentsFailure(const QString& chainLine);
+
+// True for a character that shows nothing where it stands: the format characters (zero-width
+// ones, direction marks, the byte-order mark), every space but the plain one, line and
+// paragraph separators, and control characters other than the tab.
+bool isInvisibleCharacter(char32_t c);
+
+// The message box text for the first line of the header block (the lines above the first
+// blank one) that starts with an invisible character, after any plain blanks, or holds one in
+// its header name (the text before its first ":"); empty when there is none. Pasted from a
+// web page, such a character hides a header from the client while the remailer may still
+// read it, or forges one.
+QString invisibleHeaderFailure(const std::vector<QStringView>& lines);
+
 // The message without the "Chain:" line of its header block.
 QStringList outgoingCopy(const QStringList& lines);
 

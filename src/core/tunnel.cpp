@@ -85,6 +85,11 @@ bool isTunnelHost(const QString& text) {
     return true;
 }
 
+bool isLoopbackAddress(const QString& text) {
+    const std::optional<SocketAddress> address = listenAddress(text);
+    return address && isLoopback(*address);
+}
+
 bool isTunnelPort(const QString& text) {
     if (text.isEmpty() || text.size() > 5)
         return false;
@@ -108,6 +113,11 @@ QString checkTunnelTarget(const QString& socksAddress, const QString& relay, con
     const QString socksHost = trimmed(socksAddress);
     if (!isTunnelHost(socksHost))
         return QStringLiteral("C*Tor address '%1' is not a valid host or address")
+                   .arg(shown(socksAddress)) +
+               notStarted;
+    if (!isLoopbackAddress(socksHost))
+        return QStringLiteral("C*Tor address '%1' is not a loopback address: the tunnel listens "
+                              "on this computer only (127.0.0.1)")
                    .arg(shown(socksAddress)) +
                notStarted;
     const QString port = trimmed(torPort);

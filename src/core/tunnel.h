@@ -26,6 +26,10 @@ struct TunnelTarget {
 // A host name or address: letters, digits, "." and "-", or an IPv6 address in brackets.
 bool isTunnelHost(const QString& text);
 
+// A numeric loopback address: 127.x.x.x or ::1 (brackets allowed). The tunnel listens only
+// there: anywhere else, anyone on the network could relay mail through the user's Tor.
+bool isLoopbackAddress(const QString& text);
+
 // A port: decimal digits only, 1 to 65535.
 bool isTunnelPort(const QString& text);
 
@@ -56,8 +60,8 @@ QString findSocat();
 // A local port from 1001 to 4999: a random number below 3999, plus 1001.
 int pickTunnelPort(QRandomGenerator& generator);
 
-// The address a host text names, for listening on: an IPv4 or IPv6 address (brackets
-// allowed), or a name looked up (IPv4 first, as socat does). None when it names nothing.
+// The address a host text names, for listening on: a numeric IPv4 or IPv6 address (brackets
+// allowed). Names are never looked up. None for any other text.
 std::optional<SocketAddress> listenAddress(const QString& host);
 
 // True when nothing listens on the port at the address: a listener can be bound there.

@@ -1,6 +1,7 @@
 #include "core/tunnelprocess.h"
 
 #include "core/errors.h"
+#include "core/listeningprocess.h"
 #include "core/processgroup.h"
 #include "core/textlines.h"
 #include "core/tunnel.h"
@@ -46,13 +47,15 @@ void TunnelSet::start(const QString& program, const QStringList& arguments, cons
 }
 
 std::optional<TunnelTarget> TunnelSet::servedTarget(const QString& host, int port, int waitMs) {
+    // The host is compared as text and never looked up: a relay name read from "pelm.cfg"
+    // must not reach a name server. Only our own tunnel's numeric address is parsed.
     const QString wanted = lowerAscii(trimmed(host));
-    const std::optional<SocketAddress> address = listenAddress(host);
-    if (!address)
-        return std::nullopt;
     const QDeadlineTimer deadline(waitMs);
     for (const Tunnel& tunnel : std::as_const(m_tunnels)) {
         if (tunnel.port != port || lowerAscii(trimmed(tunnel.host)) != wanted)
+            continue;
+        const std::optional<SocketAddress> address = listenAddress(tunnel.host);
+        if (!address)
             continue;
         // Listening shows as a port that cannot be bound; a tunnel that ends meanwhile
         // never will.
@@ -103,6 +106,17 @@ void TunnelSet::stop(const QList<Tunnel>& tunnels) {
     }
     for (const Tunnel& tunnel : tunnels)
         delete tunnel.process;
+}
+
+bool TunnelSet::ownsListener(const QString& host, int port) const {
+    const QString wanted = lowerAscii(trimmed(host));
+    for (const Tunnel& tunnel : m_tunnels) {
+        if (tunnel.port != port || lowerAscii(trimmed(tunnel.host)) != wanted ||
+            tunnel.process->state() == QProcess::NotRunning)
+            continue;
+        return portListenedByGroup(port, tunnel.process->processId()).value_or(true);
+    }
+    return false;
 }
 
 QList<qint64> TunnelSet::groupIds() const {

@@ -44,6 +44,11 @@ public:
     void stopAllButNewest();
     void stopNewest();
 
+    // True when the tunnel for this host and port still runs and the socket listening on the
+    // port is its own (where the system tells; elsewhere that it runs is all that is known).
+    // Someone who bound the port after our socat died must never receive a message.
+    bool ownsListener(const QString& host, int port) const;
+
     // Process group ids of the tunnels still running.
     QList<qint64> groupIds() const;
 

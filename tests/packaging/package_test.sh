@@ -11,7 +11,12 @@ work=$2
 scratch=$(mktemp -d)
 client_pid=
 cleanup() {
-    if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi
+    # The client saves its settings and lets go of its folder lock as it ends: wait for it
+    # before removing its folder.
+    if [ -n "$client_pid" ]; then
+        kill "$client_pid" 2>/dev/null || true
+        wait "$client_pid" 2>/dev/null || true
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT

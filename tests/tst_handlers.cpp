@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -365,7 +366,11 @@ void TestHandlers::helpWindow() {
     QTRY_VERIFY(Form5->isVisible());
     QVERIFY(!Form5->isModal());
     QCOMPARE(Form5->windowTitle(), QStringLiteral("Help"));
-    QCOMPARE(Form5->size(), QSize(959, 648));
+    // Its design size, or as much of it as the screen holds.
+    const QRect screen = Form5->screen()->availableGeometry();
+    if (screen.width() >= 980 && screen.height() >= 700)
+        QCOMPARE(Form5->size(), QSize(959, 648));
+    QVERIFY(screen.contains(Form5->frameGeometry()));
     QCOMPARE(Form5->TabControl1->count(), 3);
     QCOMPARE(Form5->TabControl1->tabText(1), QStringLiteral("Graphic"));
     QCOMPARE(Form5->TabControl1->currentIndex(), 0);

@@ -88,7 +88,7 @@ private slots:
     void windowsMadeAtFirstUseOnceEach();
     void controls_data();
     void controls();
-    void fixedSizeWithoutMaximise();
+    void captionAndFirstPlace();
     void initialValues();
     void look();
     void saveButtonCaptionIsItsState();
@@ -261,12 +261,11 @@ void TestMainWindow::controls() {
         QCOMPARE(control->property("text").toString(), text);
 }
 
-void TestMainWindow::fixedSizeWithoutMaximise() {
+// Its size, minimum and maximising are tried in tst_resizing.
+void TestMainWindow::captionAndFirstPlace() {
     QCOMPARE(Form1->windowTitle(), QStringLiteral("PELM Remailer Client v0.4.05"));
-    QCOMPARE(Form1->minimumSize(), QSize(943, 556));
-    QCOMPARE(Form1->maximumSize(), QSize(943, 556));
+    QCOMPARE(Form1->size(), QSize(943, 556));
     const Qt::WindowFlags flags = Form1->windowFlags();
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
 
@@ -276,9 +275,6 @@ void TestMainWindow::fixedSizeWithoutMaximise() {
     const QRect desk = Form1->screen()->availableGeometry();
     const QPoint offCentre = Form1->frameGeometry().center() - desk.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
-    Form1->resize(1200, 800);
-    Form1->showMaximized();
-    QCOMPARE(Form1->size(), QSize(943, 556));
     // The controls that should be seen are seen, the hidden ones are not.
     QVERIFY(Form1->Send1->isVisible());
     QVERIFY(!Form1->SendingPanel1->isVisible());

@@ -135,9 +135,12 @@ void attach(QWidget* control, QMenu* menu) {
 // so that "Use TOR", "(port)" and the port never run together.
 void placeTorRow(TForm1& form) {
     constexpr int kGap = 3;
-    const int portLeft = std::max(498, form.UseTorLbl1->geometry().right() + 1 + kGap);
+    // The row may stand elsewhere in a resized window: the design places go with it.
+    const int shift = form.UseTOR1->x() - 429;
+    const int portLeft = std::max(498 + shift, form.UseTorLbl1->geometry().right() + 1 + kGap);
     form.PortLabel1->move(portLeft, form.PortLabel1->y());
-    const int fieldLeft = std::max(533, form.PortLabel1->geometry().right() + 1 + kGap);
+    const int fieldLeft =
+        std::max(533 + shift, form.PortLabel1->geometry().right() + 1 + kGap);
     form.TorPort1->move(fieldLeft, form.TorPort1->y());
 }
 

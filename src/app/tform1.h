@@ -18,6 +18,7 @@ class QAction;
 class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
+class DesignLayout;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
@@ -178,6 +179,10 @@ public:
     int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
     int CaretCol = 0;
 
+    // --- mainwindowlayout.cpp: the controls follow the window's size
+    void SetUpResizing();
+    void LayOutForSize(QSize change); // change: from the design size
+
     // --- top bar
     QFrame* Panel20 = nullptr;
     StyledButton* AddQuotePrefix1 = nullptr;
@@ -274,6 +279,7 @@ private:
     QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;
+    DesignLayout* m_layout = nullptr; // mainwindowlayout.cpp
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
     bool m_closeAsking = false;         // startup.cpp: a close is asking its questions

@@ -3,9 +3,10 @@
 #include "core/archive.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "settings/windowgeometry.h"
 #include "widgets/fixeddialog.h"
+#include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QPlainTextEdit>
 
@@ -27,6 +28,12 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(863, 529, 75, 24);
 
+    DesignLayout* layout = makeResizable(this, size(), QSize(300, 160));
+    layout->follow(Memo1, DesignLayout::Grow, DesignLayout::Grow);
+    layout->follow(Scrub1, DesignLayout::Stay, DesignLayout::Move);
+    layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);
+    keepGeometryWhenHidden(this);
+
     connect(Scrub1, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Scrub1Click(); }); });
     connect(Close1, &QPushButton::clicked, this,
@@ -37,7 +44,7 @@ void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        placeAtFirstShowing(this);
     }
 }
 

@@ -52,6 +52,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     nameMainWindowControls(*this);
     connectHandlers();
     SetUpResizing();
+    SetUpKeys();
     // Tab goes along the top bar, into the message area, then along the bottom row.
     setTabOrder(Margin1, Memo1);
     setTabOrder(Memo1, RelayPanel1);

@@ -179,6 +179,9 @@ public:
     int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
     int CaretCol = 0;
 
+    // --- keys.cpp: the program's keys
+    void SetUpKeys();
+
     // --- mainwindowlayout.cpp: the controls follow the window's size
     void SetUpResizing();
     void LayOutForSize(QSize change); // change: from the design size

@@ -197,10 +197,7 @@ void TestMainWindow::controls_data() {
     row("MarginOnOff1", "Panel20", "QCheckBox", {768, 4, 14, -1}, false, "Margin On/Off", none);
     row("MarginOnOffLbl1", "Panel20", "QLabel", {785, 5, -1, -1}, false, "Margin On/Off", "off");
     row("Help1", "Panel20", "StyledButton", {822, 4, 18, 18}, false, "Help", "?");
-    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false,
-        "ReFormat pairs: your own notes of replacement pairs (System/Replacement.txt, kept for "
-        "you; no operation reads it)",
-        "R");
+    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false, "ReFormat pairs", "R");
     row("WordCheck1", "Panel20", "StyledButton", {862, 4, 18, 18}, false, "Flagged words", "W");
     row("SaveMsgs1", "Panel20", "StyledButton", {882, 4, 28, 18}, false, "Save post", "1");
     row("Margin1", "Panel20", "StyledButton", {912, 4, 28, 18}, false, "Wordwrap", none);

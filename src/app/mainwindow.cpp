@@ -127,9 +127,7 @@ void TForm1::buildTopBar() {
     Help1 = button("Help1", QStringLiteral("?"), 822, 4, 18, 18);
     Help1->setToolTip(QStringLiteral("Help"));
     ReplaceEdit1 = button("ReplaceEdit1", QStringLiteral("R"), 842, 4, 18, 18);
-    ReplaceEdit1->setToolTip(
-        QStringLiteral("ReFormat pairs: your own notes of replacement pairs "
-                       "(System/Replacement.txt, kept for you; no operation reads it)"));
+    ReplaceEdit1->setToolTip(QStringLiteral("ReFormat pairs"));
     WordCheck1 = button("WordCheck1", QStringLiteral("W"), 862, 4, 18, 18);
     WordCheck1->setToolTip(QStringLiteral("Flagged words"));
     SaveMsgs1 = button("SaveMsgs1", QStringLiteral("1"), 882, 4, 28, 18);

@@ -314,7 +314,7 @@ void TestMainWindow::look() {
     }
     // Tor and outfile are off at start, and their labels show it from the first look.
     for (const QLabel* label : {Form1->UseTorLbl1, Form1->OutfileLbl1}) {
-        QCOMPARE(textColour(label), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(textColour(label), QColor(0x50, 0x50, 0x50));
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
         QVERIFY2(label->font().italic(), qPrintable(label->objectName()));
     }
@@ -335,11 +335,11 @@ void TestMainWindow::look() {
         {Form1->SendingPanel1, navy, yellow, 13},
         {Form1->TorSendingPanel1, QColor(0xC0, 0xC0, 0xC0), navy, 13},
         {Form1->SelectRelay1, navy, yellow, 13},
-        {Form1->WarningPanelL1, QColor(0xFF, 0x00, 0x00), yellow, 13},
+        {Form1->WarningPanelL1, QColor(0xD0, 0x00, 0x00), yellow, 13},
         {Form1->RelayPanel1, Form1->RelayPanel1->palette().color(QPalette::Window),
          QColor(0x80, 0x00, 0x00), 11},
         {Form1->HeaderGroupsPanel1, Form1->HeaderGroupsPanel1->palette().color(QPalette::Window),
-         QColor(0x80, 0x80, 0x80), 11},
+         QColor(0x50, 0x50, 0x50), 11},
         {Form1->ColPanel1, QColor(0xE7, 0xDF, 0xAD), navy, 11},
     };
     for (const Banner& b : banners) {

@@ -253,7 +253,9 @@ void TestMainWindow::controls() {
     if (geometry.height() >= 0)
         QCOMPARE(control->height(), geometry.height());
     QCOMPARE(control->isHidden(), hidden);
-    QCOMPARE(control->toolTip(), hint);
+    // Null: no design hint; the hint the program adds is tried in tst_accessibility.
+    if (!hint.isNull())
+        QCOMPARE(control->toolTip(), hint);
     if (!text.isNull())
         QCOMPARE(control->property("text").toString(), text);
 }

@@ -57,6 +57,8 @@ TForm3::TForm3(QWidget* parent, RelayListSaver saveRelayList)
     Cancel1->setObjectName(QStringLiteral("Cancel1"));
     Cancel1->setGeometry(521, 571, 75, 24);
     setTabOrder(Close1, Cancel1);
+    Close1->setToolTip(QStringLiteral("Save the file and close (Ctrl+S)"));
+    Cancel1->setToolTip(QStringLiteral("Close without saving (Esc)"));
 
     // Larger, the text takes the room and the buttons keep to the lower right corner.
     DesignLayout* layout = makeResizable(this, size(), QSize(300, 160));

@@ -143,6 +143,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(444, 621, 75, 24);
+    Close1->setToolTip(QStringLiteral("Close the help (Esc)"));
 
     // Larger, the pictures and the text take the room; "Close" stays in the middle below.
     DesignLayout* layout = makeResizable(this, size(), QSize(400, 240));

@@ -24,6 +24,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(441, 382, 75, 24);
+    Close1->setToolTip(QStringLiteral("Save the pairs and close (Ctrl+S, Esc)"));
     DesignLayout* layout = makeResizable(this, size(), QSize(250, 140));
     layout->follow(F2Memo1, DesignLayout::Grow, DesignLayout::Grow);
     layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);

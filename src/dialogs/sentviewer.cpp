@@ -27,6 +27,9 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(863, 529, 75, 24);
+    Scrub1->setToolTip(
+        QStringLiteral("Overwrite the saved messages several times and empty the file"));
+    Close1->setToolTip(QStringLiteral("Close the viewer (Esc)"));
 
     DesignLayout* layout = makeResizable(this, size(), QSize(300, 160));
     layout->follow(Memo1, DesignLayout::Grow, DesignLayout::Grow);

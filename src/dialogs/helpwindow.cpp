@@ -151,6 +151,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     for (QWidget* page : std::initializer_list<QWidget*>{Image3, Image2, Memo3})
         layout->follow(page, DesignLayout::Grow, DesignLayout::Grow);
     layout->follow(Close1, DesignLayout::Centre, DesignLayout::Move);
+    layout->setCustomRule([this](QSize) { fitPictures(); });
     keepGeometryWhenHidden(this);
 
     connect(TabControl1, &QTabBar::currentChanged, this,
@@ -176,10 +177,27 @@ void TForm5::makePictures() {
     m_pictured = true;
     QWidget* mainWindow = parentWidget() ? parentWidget()->window() : nullptr;
     const QString area = QStringLiteral("Memo1");
-    Image3->setPixmap(annotatedWindowPicture(mainWindow, area, kSimpleCover, simpleCallouts(),
-                                             {Image3->size(), 0.66, 12, 170}));
-    Image2->setPixmap(annotatedWindowPicture(mainWindow, area, kGraphicCover, graphicCallouts(),
-                                             {Image2->size(), 0.6, 10, 118}));
+    // Drawn at the pictures' design size, whatever the window's size is now.
+    const QSize size(960, 591);
+    m_simplePicture = annotatedWindowPicture(mainWindow, area, kSimpleCover, simpleCallouts(),
+                                             {size, 0.66, 12, 170});
+    m_graphicPicture = annotatedWindowPicture(mainWindow, area, kGraphicCover, graphicCallouts(),
+                                              {size, 0.6, 10, 118});
+    fitPictures();
+}
+
+void TForm5::fitPictures() {
+    const auto fit = [](QLabel* image, const QPixmap& picture) {
+        if (picture.isNull())
+            return;
+        const QSize room = image->size();
+        if (picture.width() <= room.width() && picture.height() <= room.height())
+            image->setPixmap(picture);
+        else
+            image->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+    fit(Image3, m_simplePicture);
+    fit(Image2, m_graphicPicture);
 }
 
 void TForm5::TabControl1Change() {

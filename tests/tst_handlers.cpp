@@ -380,7 +380,11 @@ void TestHandlers::helpWindow() {
     // The pictures are made from the main window: its face colour is in them.
     for (const QLabel* image : {Form5->Image3, Form5->Image2}) {
         const QImage picture = image->pixmap().toImage();
-        QCOMPARE(picture.size(), QSize(960, 591));
+        // Whole: at the design size as drawn, in a smaller window scaled down.
+        if (image->size() == QSize(960, 591))
+            QCOMPARE(picture.size(), QSize(960, 591));
+        QVERIFY(picture.width() <= image->width() && picture.height() <= image->height());
+        QVERIFY(picture.width() == image->width() || picture.height() == image->height());
         int windowColour = 0;
         for (int y = 0; y < picture.height(); y += 3)
             for (int x = 0; x < picture.width(); x += 3)

@@ -1,5 +1,5 @@
 // The windows of the program and the main window as the user sees it: every control with its
-// position, size, caption, hint and initial state; the fixed window size; the right-click menus;
+// position, size, caption, hint and initial state; its caption and first place; the right-click menus;
 // the keyboard (first focus, Tab, Enter and Space), titles, tab width and labels that fit.
 
 #include "app/tform1.h"

@@ -2,14 +2,12 @@
 
 #include "app/keys.h"
 #include "dialogs/errorreport.h"
-#include "dialogs/helpwindow.h"
 #include "widgets/styledbutton.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcut>

@@ -4,14 +4,26 @@
 
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "dialogs/editorwindow.h"
+#include "dialogs/helpwindow.h"
 #include "dialogs/messagebox.h"
+#include "dialogs/replacementwindow.h"
+#include "dialogs/sentviewer.h"
+#include "dialogs/torportwindow.h"
 #include "support/accessibility.h"
 #include "support/testsupport.h"
+#include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +40,8 @@ private slots:
     void namesKeepDesignNames_data();
     void namesKeepDesignNames();
     void messageBoxAnnounced();
+    void everyControlSaysWhatItDoes_data();
+    void everyControlSaysWhatItDoes();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -70,16 +84,17 @@ void TestAccessibility::namesKeepDesignNames_data() {
     QTest::addColumn<QString>("description");
     QTest::newRow("send") << "Send1"
                           << "Send"
-                          << "";
+                          << "Check the message and send it (Ctrl+Enter)";
     QTest::newRow("tor switch") << "UseTOR1"
                                 << "Use Tor"
-                                << "";
+                                << "Send through your Tor client (right-click: Tor parameters)";
     QTest::newRow("relay list") << "RelayCB1"
                                 << "Relay list"
                                 << "";
-    QTest::newRow("relay banner says its caption") << "RelayPanel1"
-                                                   << "Relays"
-                                                   << "";
+    QTest::newRow("relay banner says its caption")
+        << "RelayPanel1"
+        << "Relays"
+        << "Choose the relay that sends the message (right-click: edit the list)";
     QTest::newRow("margin column") << "FloatSpinEdit1"
                                    << "Margin column"
                                    << "Margin";
@@ -141,6 +156,55 @@ void TestAccessibility::messageBoxAnnounced() {
     QCOMPARE(messageText, QStringLiteral("Scrub 'Sent' messages file?"));
     for (const char* expected : {"Yes", "No", "Close"})
         QVERIFY2(buttons.contains(QLatin1String(expected)), qPrintable(buttons.join(u',')));
+}
+
+void TestAccessibility::everyControlSaysWhatItDoes_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* window : {"Form1", "Form3", "Form4", "Form5", "Form2", "Form6"})
+        QTest::newRow(window) << window;
+}
+
+// Every button, banner, check box and field a user can see has a hint, read out as its
+// description too, except the few listed here, which say what they are by themselves.
+void TestAccessibility::everyControlSaysWhatItDoes() {
+    QFETCH(QString, window);
+    QWidget* shown = window == QLatin1String("Form1")   ? static_cast<QWidget*>(Form1)
+                     : window == QLatin1String("Form3") ? static_cast<QWidget*>(Form3)
+                     : window == QLatin1String("Form4") ? static_cast<QWidget*>(Form4)
+                     : window == QLatin1String("Form5") ? static_cast<QWidget*>(Form5)
+                     : window == QLatin1String("Form2") ? static_cast<QWidget*>(Form2)
+                                                        : static_cast<QWidget*>(Form6);
+    // The status banners are messages, not controls; the text areas are the windows' content.
+    const QStringList exempt = {"SendingPanel1",  "TorSendingPanel1", "SelectRelay1",
+                                "WarningPanelL1", "HeaderGroups1",    "RelayCB1"};
+    // Every mode's controls.
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Form1->PortLabel1, Form1->TorPort1, Form1->OutfileSendTo1,
+                                         Form1->OutfileLbl1, Form1->ColPanel1})
+        widget->show();
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QStringList missing;
+    for (QWidget* control : shown->findChildren<QWidget*>()) {
+        const bool kind = qobject_cast<QAbstractButton*>(control) ||
+                          qobject_cast<BannerPanel*>(control) ||
+                          (qobject_cast<QLineEdit*>(control) &&
+                           !control->parentWidget()->inherits("QAbstractSpinBox") &&
+                           !control->parentWidget()->inherits("QComboBox")) ||
+                          qobject_cast<QSpinBox*>(control);
+        if (!kind || !control->isVisible() || control->window() != shown ||
+            exempt.contains(control->objectName()) || control->objectName().startsWith(u"qt_"))
+            continue;
+        if (control->toolTip().isEmpty()) {
+            missing.append(control->objectName());
+            continue;
+        }
+        QAccessibleInterface* described = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(described);
+        if (described->text(QAccessible::Description).isEmpty())
+            missing.append(control->objectName() + QStringLiteral(" (no description)"));
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestAccessibility)

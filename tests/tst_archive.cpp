@@ -393,10 +393,13 @@ void TestArchive::viewerCloseWritesNothing() {
     folder.write(kArchive, "entry");
     Form1->Sent1->click();
     Form4->Memo1->setPlainText(QStringLiteral("edited in the window"));
-    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
+    // Only the settings file may be written: it keeps the window's size and place.
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     Form4->Close1->click();
     QVERIFY(!Form4->isVisible());
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), before);
+    QStringList after = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    after.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".ini")); });
+    QCOMPARE(after, before);
     QCOMPARE(folder.read(kArchive), QByteArray("entry"));
 }
 

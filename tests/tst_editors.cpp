@@ -620,7 +620,7 @@ void TestEditors::replacementSavesHoweverClosed() {
     QTRY_VERIFY(Form2->isHidden());
     QCOMPARE(m_folder->read("System/Replacement.txt"), QByteArray("a=b\r\nold=new\r\n"));
     QCOMPARE(m_answerer->seen, QStringList());
-    QVERIFY(Form1->ReplaceEdit1->toolTip().contains("no operation reads it"));
+    QCOMPARE(Form1->ReplaceEdit1->toolTip(), QStringLiteral("ReFormat pairs"));
 }
 
 void TestEditors::openingAnotherFileAsksFirst_data() {

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -365,7 +366,11 @@ void TestHandlers::helpWindow() {
     QTRY_VERIFY(Form5->isVisible());
     QVERIFY(!Form5->isModal());
     QCOMPARE(Form5->windowTitle(), QStringLiteral("Help"));
-    QCOMPARE(Form5->size(), QSize(959, 648));
+    // Its design size, or as much of it as the screen holds.
+    const QRect screen = Form5->screen()->availableGeometry();
+    if (screen.width() >= 980 && screen.height() >= 700)
+        QCOMPARE(Form5->size(), QSize(959, 648));
+    QVERIFY(screen.contains(Form5->frameGeometry()));
     QCOMPARE(Form5->TabControl1->count(), 3);
     QCOMPARE(Form5->TabControl1->tabText(1), QStringLiteral("Graphic"));
     QCOMPARE(Form5->TabControl1->currentIndex(), 0);
@@ -375,7 +380,11 @@ void TestHandlers::helpWindow() {
     // The pictures are made from the main window: its face colour is in them.
     for (const QLabel* image : {Form5->Image3, Form5->Image2}) {
         const QImage picture = image->pixmap().toImage();
-        QCOMPARE(picture.size(), QSize(960, 591));
+        // Whole: at the design size as drawn, in a smaller window scaled down.
+        if (image->size() == QSize(960, 591))
+            QCOMPARE(picture.size(), QSize(960, 591));
+        QVERIFY(picture.width() <= image->width() && picture.height() <= image->height());
+        QVERIFY(picture.width() == image->width() || picture.height() == image->height());
         int windowColour = 0;
         for (int y = 0; y < picture.height(); y += 3)
             for (int x = 0; x < picture.width(); x += 3)

@@ -1,5 +1,5 @@
 // The windows of the program and the main window as the user sees it: every control with its
-// position, size, caption, hint and initial state; the fixed window size; the right-click menus;
+// position, size, caption, hint and initial state; its caption and first place; the right-click menus;
 // the keyboard (first focus, Tab, Enter and Space), titles, tab width and labels that fit.
 
 #include "app/tform1.h"
@@ -88,7 +88,7 @@ private slots:
     void windowsMadeAtFirstUseOnceEach();
     void controls_data();
     void controls();
-    void fixedSizeWithoutMaximise();
+    void captionAndFirstPlace();
     void initialValues();
     void look();
     void saveButtonCaptionIsItsState();
@@ -197,10 +197,7 @@ void TestMainWindow::controls_data() {
     row("MarginOnOff1", "Panel20", "QCheckBox", {768, 4, 14, -1}, false, "Margin On/Off", none);
     row("MarginOnOffLbl1", "Panel20", "QLabel", {785, 5, -1, -1}, false, "Margin On/Off", "off");
     row("Help1", "Panel20", "StyledButton", {822, 4, 18, 18}, false, "Help", "?");
-    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false,
-        "ReFormat pairs: your own notes of replacement pairs (System/Replacement.txt, kept for "
-        "you; no operation reads it)",
-        "R");
+    row("ReplaceEdit1", "Panel20", "StyledButton", {842, 4, 18, 18}, false, "ReFormat pairs", "R");
     row("WordCheck1", "Panel20", "StyledButton", {862, 4, 18, 18}, false, "Flagged words", "W");
     row("SaveMsgs1", "Panel20", "StyledButton", {882, 4, 28, 18}, false, "Save post", "1");
     row("Margin1", "Panel20", "StyledButton", {912, 4, 28, 18}, false, "Wordwrap", none);
@@ -256,17 +253,18 @@ void TestMainWindow::controls() {
     if (geometry.height() >= 0)
         QCOMPARE(control->height(), geometry.height());
     QCOMPARE(control->isHidden(), hidden);
-    QCOMPARE(control->toolTip(), hint);
+    // Null: no design hint; the hint the program adds is tried in tst_accessibility.
+    if (!hint.isNull())
+        QCOMPARE(control->toolTip(), hint);
     if (!text.isNull())
         QCOMPARE(control->property("text").toString(), text);
 }
 
-void TestMainWindow::fixedSizeWithoutMaximise() {
+// Its size, minimum and maximising are tried in tst_resizing.
+void TestMainWindow::captionAndFirstPlace() {
     QCOMPARE(Form1->windowTitle(), QStringLiteral("PELM Remailer Client v0.4.05"));
-    QCOMPARE(Form1->minimumSize(), QSize(943, 556));
-    QCOMPARE(Form1->maximumSize(), QSize(943, 556));
+    QCOMPARE(Form1->size(), QSize(943, 556));
     const Qt::WindowFlags flags = Form1->windowFlags();
-    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
 
@@ -276,9 +274,6 @@ void TestMainWindow::fixedSizeWithoutMaximise() {
     const QRect desk = Form1->screen()->availableGeometry();
     const QPoint offCentre = Form1->frameGeometry().center() - desk.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
-    Form1->resize(1200, 800);
-    Form1->showMaximized();
-    QCOMPARE(Form1->size(), QSize(943, 556));
     // The controls that should be seen are seen, the hidden ones are not.
     QVERIFY(Form1->Send1->isVisible());
     QVERIFY(!Form1->SendingPanel1->isVisible());
@@ -321,7 +316,7 @@ void TestMainWindow::look() {
     }
     // Tor and outfile are off at start, and their labels show it from the first look.
     for (const QLabel* label : {Form1->UseTorLbl1, Form1->OutfileLbl1}) {
-        QCOMPARE(textColour(label), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(textColour(label), QColor(0x50, 0x50, 0x50));
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
         QVERIFY2(label->font().italic(), qPrintable(label->objectName()));
     }
@@ -342,11 +337,11 @@ void TestMainWindow::look() {
         {Form1->SendingPanel1, navy, yellow, 13},
         {Form1->TorSendingPanel1, QColor(0xC0, 0xC0, 0xC0), navy, 13},
         {Form1->SelectRelay1, navy, yellow, 13},
-        {Form1->WarningPanelL1, QColor(0xFF, 0x00, 0x00), yellow, 13},
+        {Form1->WarningPanelL1, QColor(0xD0, 0x00, 0x00), yellow, 13},
         {Form1->RelayPanel1, Form1->RelayPanel1->palette().color(QPalette::Window),
          QColor(0x80, 0x00, 0x00), 11},
         {Form1->HeaderGroupsPanel1, Form1->HeaderGroupsPanel1->palette().color(QPalette::Window),
-         QColor(0x80, 0x80, 0x80), 11},
+         QColor(0x50, 0x50, 0x50), 11},
         {Form1->ColPanel1, QColor(0xE7, 0xDF, 0xAD), navy, 11},
     };
     for (const Banner& b : banners) {

@@ -76,7 +76,7 @@ QString look(const QLabel* label) {
     const QFont font = label->font();
     if (colour == QColor(0x00, 0x00, 0x80) && font.bold() && !font.italic())
         return QStringLiteral("on");
-    if (colour == QColor(0x80, 0x80, 0x80) && font.bold() && font.italic())
+    if (colour == QColor(0x50, 0x50, 0x50) && font.bold() && font.italic())
         return QStringLiteral("off");
     return QStringLiteral("other");
 }

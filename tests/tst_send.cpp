@@ -15,7 +15,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -55,6 +57,7 @@ private slots:
     void remailerThatCannotStart();
     void floodingRemailer();
     void inputDuringTheRunIsSwallowed();
+    void messageCanBeReadDuringTheRun();
     void marginAndSavingShapeTheFiles_data();
     void marginAndSavingShapeTheFiles();
     void unwritableArchiveStopsBeforeSending();
@@ -565,6 +568,52 @@ void TestSend::inputDuringTheRunIsSwallowed() {
     QVERIFY(clicks >= 2);
     QCoreApplication::processEvents();
     QCOMPARE(m_folder->read("fake-record/runs.txt").count('\n'), 1);
+}
+
+// While the remailer runs the message can still be read: the wheel, the scroll bar and Page
+// Down scroll it, typing changes nothing, and the banner counts the seconds with its caption
+// clear of the Stop button.
+void TestSend::messageCanBeReadDuringTheRun() {
+    qputenv("PELM_FAKE_DELAY_MS", "1600");
+    Form1->Memo1->setPlainText(kMessage + QStringLiteral("\nmore").repeated(200));
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QScrollBar* bar = Form1->Memo1->verticalScrollBar();
+    bar->setValue(0);
+    int wheeled = -1, paged = -1, dragged = -1;
+    QString typedText, seconds;
+    bool clear = false;
+    QTimer::singleShot(300, [&] {
+        const QPointF inside(50, 50);
+        QWheelEvent wheel(inside, Form1->Memo1->viewport()->mapToGlobal(inside), QPoint(),
+                          QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form1->Memo1->viewport(), &wheel);
+        wheeled = bar->value();
+        QTest::keyClick(Form1->Memo1, Qt::Key_PageDown);
+        paged = bar->value();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 30));
+        dragged = bar->value();
+        QTest::keyClicks(Form1->Memo1, QStringLiteral("xyz"));
+        typedText = Form1->Memo1->toPlainText();
+    });
+    QTimer::singleShot(1300, [&] {
+        const auto* counter = Form1->SendingPanel1->findChild<QLabel*>("ElapsedSeconds");
+        seconds = counter ? counter->text() : QString();
+        const auto* stop = Form1->SendingPanel1->findChild<QWidget*>("StopSending1");
+        const QFontMetrics metrics(Form1->SendingPanel1->font());
+        // The caption's lines at the top of the banner, the Stop button below them.
+        const int captionBottom = Form1->SendingPanel1->contentsRect().top() + metrics.height();
+        clear = stop && stop->isVisible() && stop->y() >= captionBottom;
+    });
+    send();
+    QVERIFY2(wheeled > 0, qPrintable(QString::number(wheeled)));
+    QVERIFY2(paged > wheeled, qPrintable(QString::number(paged)));
+    QVERIFY2(dragged > paged, qPrintable(QString::number(dragged)));
+    QVERIFY2(!typedText.contains(QLatin1String("xyz")), qPrintable(typedText.left(40)));
+    QCOMPARE(seconds, QStringLiteral("1 s"));
+    QVERIFY(clear);
+    // Afterwards the banner is as designed again.
+    QCOMPARE(Form1->SendingPanel1->alignment() & Qt::AlignVCenter, Qt::AlignVCenter);
 }
 
 void TestSend::marginAndSavingShapeTheFiles_data() {

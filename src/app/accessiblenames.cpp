@@ -68,4 +68,30 @@ void nameMainWindowControls(TForm1& f) {
         if (control)
             control->setAccessibleName(QString::fromUtf8(name));
     }
+
+    // Hints for the controls the design left without one: a pointer resting on any button,
+    // banner or check box says what it does (and a screen reader reads it as the
+    // description). The design's own hints stay as they are.
+    const std::pair<QWidget*, const char*> hints[] = {
+        {f.AddQuotePrefix1, "Quote: put \"> \" before each line from the caret's line down"},
+        {f.Sent1, "View or scrub the saved sent messages"},
+        {f.Clear1, "Empty the message area (Ctrl+Z brings the text back)"},
+        {f.NewsBasicHerders1, "Start a news message from the news template (right-click: edit it)"},
+        {f.MailBasicHerders1, "Start a mail message from the mail template (right-click: edit it)"},
+        {f.HeaderGroupsPanel1, "Insert a saved group of headers (right-click: edit the groups)"},
+        {f.UseTOR1, "Send through your Tor client (right-click: Tor parameters)"},
+        {f.UseTorLbl1, "Send through your Tor client (right-click the box: Tor parameters)"},
+        {f.PortLabel1, "Tor's SOCKS port: click the box, or press Space on it, to change it"},
+        {f.ColPanel1, "Column of the caret in the message"},
+        {f.RelayPanel1, "Choose the relay that sends the message (right-click: edit the list)"},
+        {f.RelayPanel2, "Choose the relay that sends the message (right-click: edit the list)"},
+        {f.Send1, "Check the message and send it (Ctrl+Enter)"},
+        {f.Close1, "End the program: offers to scrub the saved messages, saves the settings"},
+        {f.Config2, "Open the remailer's documentation (Doc/pelm.html)"},
+        {f.Config1, "Edit the remailer's configuration (pelm.cfg)"},
+    };
+    for (const auto& [control, hint] : hints) {
+        if (control && control->toolTip().isEmpty())
+            control->setToolTip(QString::fromUtf8(hint));
+    }
 }

@@ -4,11 +4,11 @@
 #include "app/mainwindowlook.h"
 
 #include "dialogs/errorreport.h"
+#include "settings/windowgeometry.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/designfonts.h"
 #include "widgets/messagearea.h"
 #include "widgets/styledbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,10 +37,9 @@ template <class W> W* named(W* widget, const char* name) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("PELM Remailer Client v0.4.05"));
-    setFixedSize(943, 556);
+    resize(943, 556);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The window's bold font before any control, which inherits it as it is made (the
     // message area gets its own font with the rest of the look).
     setFont(verdana(11, true));
@@ -52,6 +51,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     applyMainWindowLook(*this);
     nameMainWindowControls(*this);
     connectHandlers();
+    SetUpResizing();
+    SetUpKeys();
     // Tab goes along the top bar, into the message area, then along the bottom row.
     setTabOrder(Margin1, Memo1);
     setTabOrder(Memo1, RelayPanel1);
@@ -126,9 +127,7 @@ void TForm1::buildTopBar() {
     Help1 = button("Help1", QStringLiteral("?"), 822, 4, 18, 18);
     Help1->setToolTip(QStringLiteral("Help"));
     ReplaceEdit1 = button("ReplaceEdit1", QStringLiteral("R"), 842, 4, 18, 18);
-    ReplaceEdit1->setToolTip(
-        QStringLiteral("ReFormat pairs: your own notes of replacement pairs "
-                       "(System/Replacement.txt, kept for you; no operation reads it)"));
+    ReplaceEdit1->setToolTip(QStringLiteral("ReFormat pairs"));
     WordCheck1 = button("WordCheck1", QStringLiteral("W"), 862, 4, 18, 18);
     WordCheck1->setToolTip(QStringLiteral("Flagged words"));
     SaveMsgs1 = button("SaveMsgs1", QStringLiteral("1"), 882, 4, 28, 18);
@@ -282,7 +281,7 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        placeAtFirstShowing(this);
         // The first thing a user can do is type the message.
         Memo1->setFocus(Qt::OtherFocusReason);
     }

@@ -28,7 +28,11 @@ const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kMaroon(0x80, 0x00, 0x00);
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kSilver(0xC0, 0xC0, 0xC0);
-const QColor kGrey(0x80, 0x80, 0x80);
+// The greyed look of a mode that is off and of the template banner's caption: dark enough
+// to be read (4.5:1 or more) on the window's colour and on the banners' blue.
+const QColor kGrey(0x50, 0x50, 0x50);
+// The warning banner: dark enough under its yellow text to be read.
+const QColor kWarningRed(0xD0, 0x00, 0x00);
 const QColor kActiveCaptionGradient(0xB9, 0xD1, 0xEA);
 const QColor kToggleHover(0xEA, 0xE2, 0xBB);
 
@@ -135,9 +139,11 @@ void attach(QWidget* control, QMenu* menu) {
 // so that "Use TOR", "(port)" and the port never run together.
 void placeTorRow(TForm1& form) {
     constexpr int kGap = 3;
-    const int portLeft = std::max(498, form.UseTorLbl1->geometry().right() + 1 + kGap);
+    // The row may stand elsewhere in a resized window: the design places go with it.
+    const int shift = form.UseTOR1->x() - 429;
+    const int portLeft = std::max(498 + shift, form.UseTorLbl1->geometry().right() + 1 + kGap);
     form.PortLabel1->move(portLeft, form.PortLabel1->y());
-    const int fieldLeft = std::max(533, form.PortLabel1->geometry().right() + 1 + kGap);
+    const int fieldLeft = std::max(533 + shift, form.PortLabel1->geometry().right() + 1 + kGap);
     form.TorPort1->move(fieldLeft, form.TorPort1->y());
 }
 
@@ -145,8 +151,7 @@ void placeTorRow(TForm1& form) {
 
 void setModeLook(QLabel* label, bool on) {
     QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText,
-                     on ? QColor(0x00, 0x00, 0x80) : QColor(0x80, 0x80, 0x80));
+    colours.setColor(QPalette::WindowText, on ? QColor(0x00, 0x00, 0x80) : kGrey);
     label->setPalette(colours);
     QFont font = label->font();
     font.setBold(true);
@@ -243,7 +248,7 @@ void applyMainWindowLook(TForm1& form) {
     form.Label3->setFont(verdana(15, true));
     setTextColour(form.Label3, kYellow);
     sizeAtFirstShow(form.Label3);
-    form.WarningPanelL1->setLook(kRed, kYellow, bannerFont);
+    form.WarningPanelL1->setLook(kWarningRed, kYellow, bannerFont);
     form.WarningLabel1->setFont(bannerFont);
     setTextColour(form.WarningLabel1, kYellow);
 }

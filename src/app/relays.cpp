@@ -111,6 +111,12 @@ void TForm1::ClearRelayChoice() {
 }
 
 void TForm1::RelayPanel1Click() {
+    // The list opens on the relay chosen, so that the arrow keys go on from it.
+    if (const int chosen = RelayCB1->findText(RelayCB1->currentText(), Qt::MatchExactly);
+        chosen >= 0 && chosen != RelayCB1->currentIndex()) {
+        const QSignalBlocker quiet(RelayCB1);
+        RelayCB1->setCurrentIndex(chosen);
+    }
     openDesignList(RelayCB1, RelayPanel1);
 }
 

@@ -14,6 +14,7 @@
 #include "core/tunnel.h"
 #include "dialogs/messagebox.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/elapsedbanner.h"
 #include "widgets/inputblocker.h"
 #include "widgets/styledbutton.h"
 #include "widgets/typedtext.h"
@@ -22,12 +23,14 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 // The Send button: checks, flagged words, archive, outgoing copy, remailer, report.
@@ -101,6 +104,8 @@ struct BannerShown {
     explicit BannerShown(QWidget* banner) : banner(banner) {
         InputBlocker blocker; // the banner paints; input stays blocked meanwhile
         stopButtonOn(banner)->show();
+        if (auto* caption = qobject_cast<QLabel*>(banner))
+            elapsed = std::make_unique<ElapsedOnBanner>(caption);
         banner->show();
         banner->raise();
         QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -109,9 +114,11 @@ struct BannerShown {
     }
     ~BannerShown() {
         QGuiApplication::restoreOverrideCursor();
+        elapsed.reset();
         banner->hide();
     }
     QWidget* banner;
+    std::unique_ptr<ElapsedOnBanner> elapsed; // the seconds the remailer has run
 };
 
 // The outgoing copy and the working copies never outlive the send: not in memory once the
@@ -317,6 +324,8 @@ void TForm1::RunRemailer(const QString& programName, const QString& parameterTex
     {
         InputBlocker blocker(banner->findChild<StyledButton*>(kStopButtonName),
                              [&run] { run.stop(); });
+        // The message can still be read meanwhile.
+        blocker.letScroll(Memo1);
         end = run.exec();
         closeRequested = blocker.closeRequested();
     }

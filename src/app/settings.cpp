@@ -26,6 +26,7 @@ void TForm1::createSettingsStorage() {
     IniPropStorage1 = new TIniPropStorage(this, kForm1Properties);
     // Once more when the program ends, after the window has closed.
     IniPropStorage1->setSaveAtProgramEnd(true);
+    IniPropStorage1->setKeepsGeometry(true);
     reportSettingsSaveFailures(this, IniPropStorage1);
 }
 

@@ -18,6 +18,7 @@ class QAction;
 class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
+class DesignLayout;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
@@ -188,6 +189,13 @@ public:
     int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
     int CaretCol = 0;
 
+    // --- keys.cpp: the program's keys
+    void SetUpKeys();
+
+    // --- mainwindowlayout.cpp: the controls follow the window's size
+    void SetUpResizing();
+    void LayOutForSize(QSize change); // change: from the design size
+
     // --- top bar
     QFrame* Panel20 = nullptr;
     StyledButton* AddQuotePrefix1 = nullptr;
@@ -284,6 +292,7 @@ private:
     QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;
+    DesignLayout* m_layout = nullptr; // mainwindowlayout.cpp
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
     QString m_listenAddressNotice; // startup.cpp: a restored tunnel address refused, told once

@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "app/keys.h"
 #include "app/tform1.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
@@ -26,12 +27,25 @@ void createWindows() {
         QObject::connect(editor, &TForm3::fileSaved, Form1, [](const QString& path) {
             runGuarded(Form1, [&path] { Form1->EditorFileSaved(path); });
         });
+        addDataWindowKeys(editor, editor->Close1);
         return editor;
     });
-    Form4.setMaker([] { return new TForm4(Form1); });
-    Form5.setMaker([] { return new TForm5(Form1); });
+    Form4.setMaker([] {
+        auto* viewer = new TForm4(Form1);
+        addDataWindowKeys(viewer, nullptr);
+        return viewer;
+    });
+    Form5.setMaker([] {
+        auto* help = new TForm5(Form1);
+        addDataWindowKeys(help, nullptr);
+        return help;
+    });
     LocalMsgBxDlg1.setMaker([] { return new TLocalMsgBxDlg1(Form1); });
-    Form2.setMaker([] { return new TForm2(Form1); });
+    Form2.setMaker([] {
+        auto* pairs = new TForm2(Form1);
+        addDataWindowKeys(pairs, pairs->Close1);
+        return pairs;
+    });
     Form6.setMaker([] {
         auto* portWindow = new TForm6(Form1);
         QObject::connect(portWindow, &TForm6::portChanged, Form1, [](const QString& port) {

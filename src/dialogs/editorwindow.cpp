@@ -6,10 +6,11 @@
 #include "core/textlines.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "settings/windowgeometry.h"
 #include "widgets/fixeddialog.h"
+#include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
 #include "widgets/typedtext.h"
-#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -56,6 +57,15 @@ TForm3::TForm3(QWidget* parent, RelayListSaver saveRelayList)
     Cancel1->setObjectName(QStringLiteral("Cancel1"));
     Cancel1->setGeometry(521, 571, 75, 24);
     setTabOrder(Close1, Cancel1);
+    Close1->setToolTip(QStringLiteral("Save the file and close (Ctrl+S)"));
+    Cancel1->setToolTip(QStringLiteral("Close without saving (Esc)"));
+
+    // Larger, the text takes the room and the buttons keep to the lower right corner.
+    DesignLayout* layout = makeResizable(this, size(), QSize(300, 160));
+    layout->follow(Memo1, DesignLayout::Grow, DesignLayout::Grow);
+    layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);
+    layout->follow(Cancel1, DesignLayout::Move, DesignLayout::Move);
+    keepGeometryWhenHidden(this);
 
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
     connect(Close1, &QPushButton::clicked, this,
@@ -166,7 +176,7 @@ void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        placeAtFirstShowing(this);
     }
 }
 

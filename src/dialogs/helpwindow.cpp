@@ -2,9 +2,10 @@
 
 #include "dialogs/errorreport.h"
 #include "dialogs/helppictures.h"
+#include "settings/windowgeometry.h"
 #include "widgets/designfonts.h"
+#include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -100,9 +101,8 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     // A title bar without buttons: the window closes through its own "Close" (or Esc). A
     // plain window, not a dialog: it is larger than the main window and would hide it
     // wholly if the window manager kept it above; a click on the main window brings that up.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(959, 648);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(959, 648);
     setModal(false);
     setAutoFillBackground(true);
     QPalette silver = palette();
@@ -126,6 +126,9 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(0, 26, 960, 591);
     Image2->hide();
+    // A larger window shows the pictures in its middle.
+    Image3->setAlignment(Qt::AlignCenter);
+    Image2->setAlignment(Qt::AlignCenter);
     Memo3 = new QPlainTextEdit(helpText(), this);
     Memo3->setObjectName(QStringLiteral("Memo3"));
     Memo3->setGeometry(-1, 26, 962, 591);
@@ -140,6 +143,16 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(444, 621, 75, 24);
+    Close1->setToolTip(QStringLiteral("Close the help (Esc)"));
+
+    // Larger, the pictures and the text take the room; "Close" stays in the middle below.
+    DesignLayout* layout = makeResizable(this, size(), QSize(400, 240));
+    layout->follow(TabControl1, DesignLayout::Grow, DesignLayout::Stay);
+    for (QWidget* page : std::initializer_list<QWidget*>{Image3, Image2, Memo3})
+        layout->follow(page, DesignLayout::Grow, DesignLayout::Grow);
+    layout->follow(Close1, DesignLayout::Centre, DesignLayout::Move);
+    layout->setCustomRule([this](QSize) { fitPictures(); });
+    keepGeometryWhenHidden(this);
 
     connect(TabControl1, &QTabBar::currentChanged, this,
             [this] { runGuarded(this, [this] { TabControl1Change(); }); });
@@ -156,7 +169,7 @@ void TForm5::showEvent(QShowEvent* event) {
         makePictures();
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        placeAtFirstShowing(this);
     }
 }
 
@@ -164,10 +177,27 @@ void TForm5::makePictures() {
     m_pictured = true;
     QWidget* mainWindow = parentWidget() ? parentWidget()->window() : nullptr;
     const QString area = QStringLiteral("Memo1");
-    Image3->setPixmap(annotatedWindowPicture(mainWindow, area, kSimpleCover, simpleCallouts(),
-                                             {Image3->size(), 0.66, 12, 170}));
-    Image2->setPixmap(annotatedWindowPicture(mainWindow, area, kGraphicCover, graphicCallouts(),
-                                             {Image2->size(), 0.6, 10, 118}));
+    // Drawn at the pictures' design size, whatever the window's size is now.
+    const QSize size(960, 591);
+    m_simplePicture = annotatedWindowPicture(mainWindow, area, kSimpleCover, simpleCallouts(),
+                                             {size, 0.66, 12, 170});
+    m_graphicPicture = annotatedWindowPicture(mainWindow, area, kGraphicCover, graphicCallouts(),
+                                              {size, 0.6, 10, 118});
+    fitPictures();
+}
+
+void TForm5::fitPictures() {
+    const auto fit = [](QLabel* image, const QPixmap& picture) {
+        if (picture.isNull())
+            return;
+        const QSize room = image->size();
+        if (picture.width() <= room.width() && picture.height() <= room.height())
+            image->setPixmap(picture);
+        else
+            image->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+    fit(Image3, m_simplePicture);
+    fit(Image2, m_graphicPicture);
 }
 
 void TForm5::TabControl1Change() {

@@ -3,6 +3,7 @@
 #include "widgets/ondemand.h"
 
 #include <QDialog>
+#include <QPixmap>
 
 class QLabel;
 class QPlainTextEdit;
@@ -34,6 +35,10 @@ protected:
 private:
     // Made from the main window at the first showing, so that they match it.
     void makePictures();
+    // A window smaller than the pictures shows them whole, scaled down.
+    void fitPictures();
+    QPixmap m_simplePicture;
+    QPixmap m_graphicPicture;
     bool m_pictured = false;
     bool m_centred = false;
 };

@@ -4,9 +4,10 @@
 #include "core/textfile.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
+#include "settings/windowgeometry.h"
 #include "widgets/fixeddialog.h"
+#include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -23,6 +24,12 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(441, 382, 75, 24);
+    Close1->setToolTip(QStringLiteral("Save the pairs and close (Ctrl+S, Esc)"));
+    DesignLayout* layout = makeResizable(this, size(), QSize(250, 140));
+    layout->follow(F2Memo1, DesignLayout::Grow, DesignLayout::Grow);
+    layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);
+    keepGeometryWhenHidden(this);
+
     connect(Close1, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Close1Click(); }); });
 }
@@ -55,7 +62,7 @@ void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        placeAtFirstShowing(this);
     }
     F2Memo1->setFocus(Qt::OtherFocusReason);
 }

@@ -3,9 +3,10 @@
 #include "core/archive.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
+#include "settings/windowgeometry.h"
 #include "widgets/fixeddialog.h"
+#include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
-#include "widgets/windowplacement.h"
 
 #include <QPlainTextEdit>
 
@@ -26,6 +27,15 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Close1 = new StyledButton(QStringLiteral("Close"), this);
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->setGeometry(863, 529, 75, 24);
+    Scrub1->setToolTip(
+        QStringLiteral("Overwrite the saved messages several times and empty the file"));
+    Close1->setToolTip(QStringLiteral("Close the viewer (Esc)"));
+
+    DesignLayout* layout = makeResizable(this, size(), QSize(300, 160));
+    layout->follow(Memo1, DesignLayout::Grow, DesignLayout::Grow);
+    layout->follow(Scrub1, DesignLayout::Stay, DesignLayout::Move);
+    layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);
+    keepGeometryWhenHidden(this);
 
     connect(Scrub1, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Scrub1Click(); }); });
@@ -37,7 +47,7 @@ void TForm4::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_centred) {
         m_centred = true;
-        centreOnScreen(this);
+        placeAtFirstShowing(this);
     }
 }
 

@@ -53,6 +53,7 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), TorPort1));
     setTextColour(TorPort1, kNavy);
     TorPort1->setFocusPolicy(Qt::ClickFocus); // not in the tab order
+    TorPort1->setToolTip(QStringLiteral("Tor's SOCKS port (AdvOR = 9050; TBB = 9150)"));
 
     Change1 = new StyledButton(QStringLiteral("Change"), this);
     Change1->setObjectName(QStringLiteral("Change1"));
@@ -62,6 +63,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     Cancel1->setObjectName(QStringLiteral("Cancel1"));
     Cancel1->setGeometry(93, 48, 64, 24);
     Cancel1->setAutoDefault(false);
+    Change1->setToolTip(QStringLiteral("Use this port (Enter)"));
+    Cancel1->setToolTip(QStringLiteral("Keep the port as it was (Esc)"));
 
     connect(Change1, &QPushButton::clicked, this,
             [this] { runGuarded(this, [this] { Change1Click(); }); });

@@ -4,6 +4,7 @@
 #include "core/programfolder.h"
 #include "core/textlines.h"
 #include "settings/inifile.h"
+#include "settings/windowgeometry.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -99,6 +100,8 @@ void TIniPropStorage::Save() {
             continue;
         ini.setValue(section, entry.key, written);
     }
+    if (m_keepsGeometry)
+        writeWindowGeometry(ini, section, m_window);
     ini.save(path);
 }
 

@@ -48,6 +48,10 @@ public:
     void setSaveAtProgramEnd(bool enabled);
     bool savesAtProgramEnd() const;
 
+    // Also saves the window's size, place and maximised state (restored by the window at its
+    // first showing, when its screen is known).
+    void setKeepsGeometry(bool enabled) { m_keepsGeometry = enabled; }
+
 signals:
     // A save failed; the message says what, where and why.
     void saveFailed(const QString& message);
@@ -62,4 +66,5 @@ private:
     QWidget* m_window;
     QString m_properties;
     QMetaObject::Connection m_atEnd;
+    bool m_keepsGeometry = false;
 };

@@ -17,5 +17,8 @@ void setTextColour(QWidget* widget, const QColor& colour) {
     colours.setColor(QPalette::WindowText, colour);
     colours.setColor(QPalette::Text, colour);
     colours.setColor(QPalette::ButtonText, colour);
+    // The background the colour was chosen for, whatever the desktop's palette: an edit's or
+    // a list's white field.
+    colours.setColor(QPalette::Base, Qt::white);
     widget->setPalette(colours);
 }

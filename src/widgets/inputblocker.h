@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QAbstractScrollArea;
 class QWidget;
 
 // While it lives, the application keeps painting but swallows every user input event
@@ -19,6 +20,10 @@ public:
     InputBlocker(QAbstractButton* stopButton, std::function<void()> onStop);
     ~InputBlocker() override;
 
+    // The area can still be scrolled meanwhile (wheel, scroll bars, Page Up and Page Down):
+    // it can be read, and nothing in it changes.
+    void letScroll(QAbstractScrollArea* area);
+
     // A close request of the stop window arrived (and was refused) while this lived.
     bool closeRequested() const { return m_closeRequested; }
 
@@ -28,6 +33,8 @@ protected:
 private:
     bool reachesStopButton(QObject* watched, QEvent* event) const;
     bool isStopWindow(QObject* watched) const;
+    bool reachesScrolling(QObject* watched, QEvent* event) const;
+    QPointer<QAbstractScrollArea> m_scrollArea;
 
     QPointer<QAbstractButton> m_stopButton;
     QPointer<QWidget> m_stopWindow;

@@ -63,6 +63,8 @@ int main(int argc, char* argv[]) {
     createWindows();
     Form1->show();
     QApplication::processEvents();
+    // At its design size, even where the offscreen screen is smaller.
+    Form1->resize(943, 556);
     Form1->Memo1->setPlainText(QString::fromUtf8(kExample));
     Form1->Memo1->moveCursor(QTextCursor::End);
     QApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "core/defaultfiles.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
+#include "core/writerleftovers.h"
 #include "dialogs/errorreport.h"
 
 #include <QApplication>
@@ -102,6 +103,8 @@ int runProgram(int argc, char* argv[]) {
         return code;
     if (!commandLine.folder.isEmpty())
         core::setProgramFolder(commandLine.folder);
+    // A save killed before its rename left its temporary file; no other copy is writing now.
+    runGuarded(nullptr, core::removeProgramWriterLeftovers);
     runGuarded(nullptr, copyDefaults);
     // The start-up sequence runs at the main window's first activation; a misconfigured
     // relay list ends the event loop there with exit code 0.

@@ -1,11 +1,13 @@
 // Kills a process in the middle of each kind of save the client does, many times at random
 // moments: the file must be the old version or the new one, the archive its complete entries,
-// and no temporary file may be left behind.
+// and a temporary file that a kill left behind is gone after the next start.
 #include "core/archive.h"
 #include "core/configfile.h"
 #include "core/textfile.h"
+#include "core/writerleftovers.h"
 #include "fakes/savecases.h"
 #include "settings/inifile.h"
+#include "support/clientprocess.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +58,7 @@ class TestCrashSave : public QObject {
 private slots:
     void killDuringSave_data();
     void killDuringSave();
+    void startRemovesOnlyWriterLeftovers();
 };
 
 void TestCrashSave::killDuringSave_data() {
@@ -77,6 +82,7 @@ void TestCrashSave::killDuringSave() {
         core::archiveEntry(savecases::archiveMessage(), savecases::archiveTime(), {});
 
     int cutAppends = 0;
+    int leftovers = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         QProcess writer;
         writer.start(QStringLiteral(PELM_SAVE_WRITER), {kind, path});
@@ -102,12 +108,70 @@ void TestCrashSave::killDuringSave() {
                 after == states.at(0) || after == states.at(1),
                 qPrintable(QStringLiteral("kill %1 left %2 bytes").arg(kill).arg(after.size())));
         }
-        const QStringList left =
-            QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+        // A kill between the write and the rename leaves the writer's temporary file; the
+        // next start removes it (the same step as the program's, for this file's name).
+        const QDir dir(folder.path());
+        const auto entries = [&dir] {
+            return dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        };
+        if (entries().size() > 1)
+            ++leftovers;
+        core::removeWriterLeftovers(folder.path(), {QFileInfo(path).fileName()});
+        QCOMPARE(entries(), QStringList{QFileInfo(path).fileName()});
     }
     if (kind == u"archive")
         qInfo("%d of %d kills cut an append short", cutAppends, kKills);
+    qInfo("%d of %d kills left a temporary file", leftovers, kKills);
+}
+
+// The real start scrubs the writer's leftovers of the files it writes whole, and nothing that
+// only looks like one: another name, another suffix, a link, a second hard link, a folder.
+void TestCrashSave::startRemovesOnlyWriterLeftovers() {
+    ProgramFolder folder;
+    QTemporaryDir bin;
+    QTemporaryDir runtime;
+    QTemporaryDir outside;
+    folder.write(u"pelm.cfg"_qs, "Outfile=false\r\n");
+    folder.write(u"System/Relays.txt"_qs, "mail.example.com:25\r\n");
+    const QStringList ours = {u"pelm.cfg.Ab12Cd"_qs,          u"sendmessage.txt.x9Y8z7"_qs,
+                              u"socat.txt.ZZZZZZ"_qs,         u"pelmclient.ini.000aaa"_qs,
+                              u"System/Relays.txt.QwErTy"_qs, u"System/Warnings.txt.a1B2c3"_qs,
+                              u"Doc/pelm.html.a1b2c3"_qs};
+    for (const QString& name : ours)
+        folder.write(name, "To: someone@example.org\r\n\r\na message in the clear\r\n");
+    const QStringList others = {u"pelm.cfg.bak"_qs,
+                                u"pelm.cfg.1234567"_qs,
+                                u"notes.txt.backup"_qs,
+                                u"System/Relays.txt.ab-def"_qs,
+                                u"System/Other.txt.Ab12Cd"_qs,
+                                u"pelm.cfg.Ab12Cd.old"_qs};
+    for (const QString& name : others)
+        folder.write(name, "kept");
+    const QString target = outside.filePath(u"target"_qs);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not the client's");
+    }
+    QVERIFY(QFile::link(target, folder.file(u"pelm.cfg.LnK123"_qs)));
+    folder.write(u"hardlinked"_qs, "shared blocks");
+    QVERIFY(::link(QFile::encodeName(folder.file(u"hardlinked"_qs)).constData(),
+                   QFile::encodeName(folder.file(u"socat.txt.HardLk"_qs)).constData()) == 0);
+    folder.makeFolder(u"sendmessage.txt.Folder"_qs);
+
+    Client client(bin.path(), u"pelmclient"_qs, runtime.path());
+    client.setEnvironment(u"PELM_TEST_CLOSE"_qs, u"1"_qs);
+    client.start(folder.path());
+    QVERIFY2(client.process.waitForFinished(30000), qPrintable(client.output()));
+
+    for (const QString& name : ours)
+        QVERIFY2(!QFileInfo::exists(folder.file(name)), qPrintable(name));
+    for (const QString& name : others)
+        QCOMPARE(folder.read(name), QByteArray("kept"));
+    QVERIFY(QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink());
+    QCOMPARE(fileBytes(target), QByteArray("not the client's"));
+    QCOMPARE(folder.read(u"socat.txt.HardLk"_qs), QByteArray("shared blocks"));
+    QVERIFY(QFileInfo(folder.file(u"sendmessage.txt.Folder"_qs)).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestCrashSave)

@@ -832,15 +832,16 @@ void TestEditors::config2OpensThePage() {
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
-// No program to open the page: the user is told which page.
+// No program to open the page: the user is told the page's whole path, to open it by hand.
 void TestEditors::config2WithoutAProgramSaysSo() {
     const PathOverride noPrograms(m_folder->path());
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     m_answerer->queue(1);
     Form1->Config2->click();
-    QCOMPARE(m_answerer->seen, QStringList{"box:No program was found to open " +
-                                           QDir::toNativeSeparators("Doc/pelm.html") + "."});
+    QCOMPARE(m_answerer->seen,
+             QStringList{"box:No program was found to open " +
+                         QDir::toNativeSeparators(m_folder->file("Doc/pelm.html")) + "."});
 }
 
 QTEST_MAIN(TestEditors)

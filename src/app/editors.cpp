@@ -127,9 +127,10 @@ void TForm1::WordCheck1Click() {
 }
 
 void TForm1::Config2Click() {
-    // When no program can be asked to open the page, the user is told, not the error output.
-    const QString page = QStringLiteral("Doc/pelm.html");
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(core::programPath(page))))
+    // When no program can be asked to open the page, the user is told, not the error output,
+    // with the page's whole path to open it by hand.
+    const QString page = core::programPath(QStringLiteral("Doc/pelm.html"));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
         askMessageBox(QStringLiteral("OK"), QString(), 1,
                       QStringLiteral("C*No program was found to open %1.")
                           .arg(QDir::toNativeSeparators(page)));

@@ -6,6 +6,7 @@
 #include "core/defaultfiles.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
+#include "core/writerleftovers.h"
 #include "dialogs/errorreport.h"
 
 #include <QApplication>
@@ -102,6 +103,8 @@ int runProgram(int argc, char* argv[]) {
         core::setProgramFolder(commandLine.folder);
     if (int code = 0; !guardSingleInstance(&code, core::programFolder()))
         return code;
+    // A save killed before its rename left its temporary file; no other copy is writing now.
+    runGuarded(nullptr, core::removeProgramWriterLeftovers);
     runGuarded(nullptr, copyDefaults);
     // The start-up sequence runs at the main window's first activation; a misconfigured
     // relay list ends the event loop there with exit code 0.
@@ -119,6 +122,12 @@ int runProgram(int argc, char* argv[]) {
     // The window's icon comes from PNGs built in, so that no SVG module is needed. Decoding
     // its seven sizes costs as much as a sixth of the start: it is done once the window shows.
     new AfterFirstPaint(Form1, [] { QApplication::setWindowIcon(programIcon()); });
+    // The start-up sequence waits for the first activation, which a window manager gives;
+    // without one (a bare X server) the window asks for it itself once it is on the screen.
+    new AfterFirstPaint(Form1, [] {
+        if (Form1 && !Form1->isActiveWindow())
+            Form1->activateWindow();
+    });
     Form1->show();
     const int code = app.exec();
     disarmShutdownAtExit();

@@ -23,6 +23,16 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start=$SECONDS
+# scripts/bootstrap installs what the package build needs: a build dependency it lacks fails
+# here by name, on any machine (this one may have it from elsewhere).
+(cd "$source_dir" && dpkg-checkbuilddeps) || fail "scripts/bootstrap does not install the build dependencies above"
+bootstrap_list=$(sed -n '/^packages=(/,/^)/p' "$source_dir/scripts/bootstrap" | sed 's/#.*//')
+for dep in build-essential $(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$source_dir/debian/control" |
+    sed -e 's/^Build-Depends://' -e '/^[A-Z]/d' -e 's/([^)]*)//g' | tr ',' '\n' | tr -d ' '); do
+    [ -n "$dep" ] || continue
+    case $dep in debhelper-compat) dep=debhelper ;; esac
+    grep -qw -- "$dep" <<<"$bootstrap_list" || fail "scripts/bootstrap does not install $dep"
+done
 package=$("$source_dir/packaging/build-deb.sh" "$work" | tail -n 1)
 cat "$work/lintian.log"
 echo "dpkg-buildpackage and lintian took $((SECONDS - start)) s"

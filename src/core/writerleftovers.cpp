@@ -1,0 +1,79 @@
+#include "core/writerleftovers.h"
+
+#include "core/archive.h"
+#include "core/errors.h"
+#include "core/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace core {
+
+namespace {
+
+// A file only this name leads to: scrubbing through a second hard link would overwrite
+// whatever file shares its blocks.
+bool isLoneRegularFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+QStringList writerLeftovers(const QString& folder, const QStringList& names) {
+    QStringList leftovers;
+    const QDir dir(folder);
+    for (const QString& name : names) {
+        static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
+        const QString prefix = name + u'.';
+        const QStringList entries =
+            dir.entryList({prefix + QStringLiteral("??????")},
+                          QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+        for (const QString& entry : entries) {
+            if (!entry.startsWith(prefix) || !suffix.match(entry.mid(prefix.size())).hasMatch())
+                continue;
+            const QString path = dir.filePath(entry);
+            if (isLoneRegularFile(path))
+                leftovers.append(path);
+        }
+    }
+    return leftovers;
+}
+
+void removeWriterLeftovers(const QString& folder, const QStringList& names) {
+    for (const QString& path : writerLeftovers(folder, names)) {
+        scrubFile(path);
+        QFile file(path);
+        if (!file.remove())
+            throwFileError(QStringLiteral("remove"), path, file.errorString());
+    }
+}
+
+void removeProgramWriterLeftovers() {
+    removeWriterLeftovers(programFolder(),
+                          {QStringLiteral("pelm.cfg"), QStringLiteral("sendmessage.txt"),
+                           QStringLiteral("socat.txt"), QFileInfo(settingsFilePath()).fileName()});
+    removeWriterLeftovers(programPath(QStringLiteral("System")),
+                          {QStringLiteral("ClipboardConversion.txt"),
+                           QStringLiteral("GroupHeaders.txt"), QStringLiteral("MailHeaders.txt"),
+                           QStringLiteral("NewsHeaders.txt"), QStringLiteral("Relays.txt"),
+                           QStringLiteral("Replacement.txt"), QStringLiteral("Warnings.txt")});
+    removeWriterLeftovers(programPath(QStringLiteral("Doc")), {QStringLiteral("pelm.html")});
+}
+
+} // namespace core

@@ -129,10 +129,12 @@ int wrapFile(const char* in, const char* out, int margin) {
         for (const QString& line :
              core::splitLines(QString::fromRawData(pending.constData(), cut))) {
             core::wrapBreaks(line, margin, breaks);
+            const QStringView prefix = core::carriedPrefix(line, margin);
             qsizetype from = 0;
             for (const qsizetype to : breaks) {
                 wrapped += QStringView(line).mid(from, to - from);
                 wrapped += u'\n';
+                wrapped += prefix;
                 from = to;
             }
             wrapped += QStringView(line).mid(from);

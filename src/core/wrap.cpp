@@ -181,16 +181,17 @@ namespace {
 
 // Greedy, as a text area lays out a paragraph: pushes the offset where each further line
 // begins.
+// Every line starts at column indent (the carried quote prefix; less than the margin).
 template <class Units>
-void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
+void wrapUnits(const Units& units, int margin, int indent, std::vector<qsizetype>& breaks) {
     const qsizetype n = units.size();
     qsizetype lineStart = 0; // where the current output line begins in the text
-    qsizetype col = 0;       // column reached on the current output line
+    qsizetype col = indent;  // column reached on the current output line
     qsizetype i = 0;
     auto breakAt = [&](qsizetype offset) {
         breaks.push_back(offset);
         lineStart = offset;
-        col = 0;
+        col = indent;
     };
     while (i < n) {
         if (const char16_t blank = units.blank(i)) {
@@ -210,8 +211,8 @@ void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
         }
         if (units.begin(i) > lineStart) {
             breakAt(units.begin(i));
-            if (width <= margin) {
-                col = width;
+            if (indent + width <= margin) {
+                col = indent + width;
                 i = j;
                 continue;
             }
@@ -234,11 +235,11 @@ void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
 // The same greedy wrap for Latin text, the usual case: below U+0300 every UTF-16 unit is
 // a character of its own and takes one column (the soft hyphen none), so no segmentation
 // is needed. Returns false, having done nothing useful, at the first unit that needs it.
-bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
+bool plainBreaks(QStringView line, int margin, int indent, std::vector<qsizetype>& breaks) {
     const char16_t* p = line.utf16();
     const qsizetype n = line.size();
     qsizetype lineStart = 0;
-    qsizetype col = 0;
+    qsizetype col = indent;
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = p[i];
@@ -269,9 +270,9 @@ bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
         if (i > lineStart) {
             breaks.push_back(i);
             lineStart = i;
-            col = 0;
-            if (width <= margin) {
-                col = width;
+            col = indent;
+            if (indent + width <= margin) {
+                col = indent + width;
                 i = j;
                 continue;
             }
@@ -286,7 +287,7 @@ bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
             if (col + cw > margin && i > lineStart) {
                 breaks.push_back(i);
                 lineStart = i;
-                col = 0;
+                col = indent;
             }
             col += cw;
         }
@@ -299,15 +300,32 @@ struct WrapScratch {
     std::vector<qsizetype> breaks;
 };
 
+// The columns of a quote prefix (">", blanks and tabs only).
+int prefixColumns(QStringView prefix) {
+    int col = 0;
+    for (const QChar c : prefix)
+        col = c == u'\t' ? (col / kTabWidth + 1) * kTabWidth : col + 1;
+    return col;
+}
+
+// The breaks of a line as offsets into it. A carried quote prefix stands at the start of
+// every line, the first included, and is never broken: the wrap runs over the rest of the
+// line, each line starting at the prefix's width.
 void computeBreaks(QStringView line, int margin, WrapScratch& scratch) {
     scratch.breaks.clear();
     if (line.isEmpty())
         return;
-    if (plainBreaks(line, margin, scratch.breaks))
-        return;
-    scratch.breaks.clear();
-    segment(line, scratch.clusters);
-    wrapUnits(ClusterUnits{&scratch.clusters, line}, margin, scratch.breaks);
+    const QStringView prefix = carriedPrefix(line, margin);
+    const QStringView rest = line.sliced(prefix.size());
+    const int indent = prefixColumns(prefix);
+    if (!plainBreaks(rest, margin, indent, scratch.breaks)) {
+        scratch.breaks.clear();
+        segment(rest, scratch.clusters);
+        wrapUnits(ClusterUnits{&scratch.clusters, rest}, margin, indent, scratch.breaks);
+    }
+    if (!prefix.isEmpty())
+        for (qsizetype& b : scratch.breaks)
+            b += prefix.size();
 }
 
 void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratch& scratch) {
@@ -316,15 +334,34 @@ void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratc
         out.append(line); // shares the text, no copy
         return;
     }
+    const QStringView prefix = carriedPrefix(line, margin);
     qsizetype from = 0;
     for (const qsizetype to : scratch.breaks) {
-        out.append(line.mid(from, to - from));
+        out.append((from > 0 ? prefix.toString() : QString()) + line.mid(from, to - from));
         from = to;
     }
-    out.append(line.mid(from));
+    out.append(prefix.toString() + line.mid(from));
 }
 
 } // namespace
+
+QStringView quotePrefix(QStringView line) {
+    qsizetype k = 0;
+    qsizetype lastQuote = -1;
+    for (; k < line.size(); ++k) {
+        const char16_t c = line.at(k).unicode();
+        if (c == u'>')
+            lastQuote = k;
+        else if (c != u' ' && c != u'\t')
+            break;
+    }
+    return lastQuote < 0 ? QStringView() : line.first(k);
+}
+
+QStringView carriedPrefix(QStringView line, int margin) {
+    const QStringView prefix = quotePrefix(line);
+    return prefixColumns(prefix) * 2 <= margin ? prefix : QStringView();
+}
 
 void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
     WrapScratch scratch;
@@ -385,6 +422,17 @@ void StreamingJoin::add(QStringView line) {
     }
     passWaiting();
     m_sink.append(line);
+    m_sink.endLine();
+}
+
+void StreamingJoin::add(QStringView prefix, QStringView piece) {
+    if (prefix.isEmpty()) {
+        add(piece);
+        return;
+    }
+    passWaiting();
+    m_sink.append(prefix);
+    m_sink.append(piece);
     m_sink.endLine();
 }
 

@@ -161,7 +161,8 @@ void TForm1::SendButtonClick() {
     Margin1->repaint();
 
     // One copy of the text lives beside the window's own, with where its lines lie; the
-    // outgoing copy keeps that text and is wrapped while it is written.
+    // archive and the outgoing copy use those lines, and the copy is wrapped while it is
+    // written.
     QString text = typedText(Memo1);
     std::vector<QStringView> lines = core::lineViews(text);
 
@@ -222,14 +223,14 @@ void TForm1::SendButtonClick() {
 
     m_archiveEntryStart = -1;
     if (SaveMsgs1->isDownState())
-        SaveSentMessage(text);
+        SaveSentMessage(text, lines);
     // Until the remailer has run, the entry goes with a failure: it archived a message that
     // was never handed over.
     ArchiveEntryTakenBack archived(m_archiveEntryStart);
 
     const ReleasedAtEnd releaseCopy(Memo3);
-    lines = std::vector<QStringView>(); // the copy finds its own lines
-    Memo3 = core::OutgoingCopy(std::move(text));
+    // The copy takes the text and its lines over: the text is split once a send.
+    Memo3 = core::OutgoingCopy(std::move(text), std::move(lines));
     if (MarginOnOff1->isChecked())
         WrapMessage();
     Memo3.write(core::programPath(kMessageFile));

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <csignal>
@@ -29,6 +31,7 @@ private slots:
     void cleanup();
 
     void sendsExactArgumentsAndFile();
+    void undoHistoryKeepsOnlyTheLastSend();
     void dummiesAndToolsFollowTheSwitches_data();
     void dummiesAndToolsFollowTheSwitches();
     void reportJudgesTheOutput_data();
@@ -135,6 +138,24 @@ void TestSend::sendsExactArgumentsAndFile() {
     // The report replaced the message as one step that can be undone.
     Form1->Memo1->undo();
     QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+}
+
+// Whatever was typed and sent before, the undo history after a send holds that send's one
+// step: Undo brings the message back, and nothing older stays in memory.
+void TestSend::undoHistoryKeepsOnlyTheLastSend() {
+    qputenv("PELM_FAKE_OUTPUT", "Queued 1 message.\n");
+    QTextCursor caret(Form1->Memo1->document());
+    caret.movePosition(QTextCursor::End);
+    caret.insertText(QStringLiteral("typed before the first send\n"));
+    send();
+    const QString second = kMessage + QStringLiteral("and a second message\n");
+    Form1->Memo1->selectAll();
+    Form1->Memo1->insertPlainText(second);
+    send();
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), second);
+    QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
 }
 
 void TestSend::dummiesAndToolsFollowTheSwitches_data() {

@@ -204,21 +204,26 @@ void TForm1::SendButtonClick() {
                       core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
         return;
 
-    if (core::needsUtf8Headers(text, lines)) {
-        const int answer = askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
-                                         QString::fromUtf16(core::kUtf8HeadersQuestion));
-        if (answer == TMsgBxDlg1::ResultX)
-            return;
-        if (answer == TMsgBxDlg1::ResultFirst) {
-            const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);
-            QTextCursor cursor(Memo1->document());
-            cursor.setPosition(int(headers.position));
-            cursor.beginEditBlock();
-            cursor.insertText(headers.text);
-            cursor.endEditBlock();
-            text = typedText(Memo1);
-            lines = core::lineViews(text);
-        }
+    const bool offerUtf8Headers = core::needsUtf8Headers(text, lines);
+    const int utf8Answer = offerUtf8Headers
+                               ? askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
+                                               QString::fromUtf16(core::kUtf8HeadersQuestion))
+                               : TMsgBxDlg1::ResultSecond;
+    if (utf8Answer == TMsgBxDlg1::ResultX)
+        return;
+    // The send goes ahead: its steps (the UTF-8 headers, the report) are all the undo history
+    // keeps, so that the history holds one message however many are sent, and Undo still
+    // brings back the message as sent and then as typed.
+    Memo1->document()->clearUndoRedoStacks();
+    if (utf8Answer == TMsgBxDlg1::ResultFirst) {
+        const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);
+        QTextCursor cursor(Memo1->document());
+        cursor.setPosition(int(headers.position));
+        cursor.beginEditBlock();
+        cursor.insertText(headers.text);
+        cursor.endEditBlock();
+        text = typedText(Memo1);
+        lines = core::lineViews(text);
     }
 
     m_archiveEntryStart = -1;

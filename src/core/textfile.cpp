@@ -111,6 +111,18 @@ void appendUtf8(QByteArray& bytes, QStringView text) {
     char* out = bytes.data() + size;
     qsizetype i = 0;
     while (i < n) {
+        // Sixteen characters at a time while all are ASCII: a check and a copy without a
+        // branch for each character.
+        constexpr qsizetype kRun = 16;
+        for (; i + kRun <= n; i += kRun, out += kRun) {
+            char16_t any = 0;
+            for (qsizetype k = 0; k < kRun; ++k)
+                any |= p[i + k];
+            if (any >= 0x80)
+                break;
+            for (qsizetype k = 0; k < kRun; ++k)
+                out[k] = char(p[i + k]);
+        }
         while (i < n && p[i] < 0x80)
             *out++ = char(p[i++]);
         if (i == n)

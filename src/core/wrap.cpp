@@ -295,6 +295,62 @@ bool plainBreaks(QStringView line, int margin, int indent, std::vector<qsizetype
     return true;
 }
 
+// The same greedy wrap for the lines nearly every message is made of: printable characters
+// below U+00AD with spaces as the only blanks. Each unit is then one column, so a unit's
+// column follows from its offset, and only the word at the margin of each output line is
+// looked at. Returns false, having done nothing, for any other line.
+bool simpleBreaks(QStringView line, int margin, int indent, std::vector<qsizetype>& breaks) {
+    const char16_t* p = line.utf16();
+    const qsizetype n = line.size();
+    // No branch a character: the compiler checks many at a time.
+    bool other = false;
+    for (qsizetype i = 0; i < n; ++i)
+        other |= char16_t(p[i] - 0x20) >= char16_t(0xAD - 0x20);
+    if (other)
+        return false;
+    const qsizetype room = margin - indent; // at least 1: a carried prefix leaves half
+    qsizetype lineStart = 0;
+    bool cutting = false; // the current line starts inside a word cut at the margin
+    auto firstWordFrom = [&](qsizetype k) {
+        while (k < n && p[k] == u' ')
+            ++k;
+        return k;
+    };
+    for (;;) {
+        const qsizetype limit = lineStart + room; // the first offset past the margin
+        if (limit >= n)
+            return true;
+        qsizetype next = limit;
+        if (p[limit] == u' ') {
+            // Blanks never break: the next line starts at the next word.
+            next = firstWordFrom(limit);
+            cutting = false;
+        } else {
+            qsizetype start = limit;
+            while (start > lineStart && p[start - 1] != u' ')
+                --start;
+            if (start > lineStart) {
+                next = start; // the word that does not fit goes below
+                cutting = false;
+            } else if (!cutting) {
+                // A word wider than the margin: a link stays whole, past it; any other word
+                // is cut where the line is full.
+                qsizetype end = limit;
+                while (end < n && p[end] != u' ')
+                    ++end;
+                if (holdsLink(line.sliced(start, end - start)))
+                    next = firstWordFrom(end);
+                else
+                    cutting = true;
+            }
+        }
+        if (next >= n)
+            return true;
+        breaks.push_back(next);
+        lineStart = next;
+    }
+}
+
 struct WrapScratch {
     std::vector<Cluster> clusters;
     std::vector<qsizetype> breaks;
@@ -318,7 +374,8 @@ void computeBreaks(QStringView line, int margin, WrapScratch& scratch) {
     const QStringView prefix = carriedPrefix(line, margin);
     const QStringView rest = line.sliced(prefix.size());
     const int indent = prefixColumns(prefix);
-    if (!plainBreaks(rest, margin, indent, scratch.breaks)) {
+    if (!simpleBreaks(rest, margin, indent, scratch.breaks) &&
+        !plainBreaks(rest, margin, indent, scratch.breaks)) {
         scratch.breaks.clear();
         segment(rest, scratch.clusters);
         wrapUnits(ClusterUnits{&scratch.clusters, rest}, margin, indent, scratch.breaks);

@@ -153,9 +153,16 @@ void TestSend::undoHistoryKeepsOnlyTheLastSend() {
     Form1->Memo1->insertPlainText(second);
     send();
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(!Form1->Memo1->document()->isModified()); // the report is no typed message
     Form1->Memo1->undo();
     QCOMPARE(Form1->Memo1->toPlainText(), second);
+    QVERIFY(Form1->Memo1->document()->isModified()); // the message back is one to keep
     QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
+    Form1->Memo1->redo();
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(!Form1->Memo1->document()->isModified());
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), second);
 }
 
 void TestSend::dummiesAndToolsFollowTheSwitches_data() {

@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 namespace {
@@ -111,18 +115,17 @@ void appendUtf8(QByteArray& bytes, QStringView text) {
     char* out = bytes.data() + size;
     qsizetype i = 0;
     while (i < n) {
-        // Sixteen characters at a time while all are ASCII: a check and a copy without a
-        // branch for each character.
-        constexpr qsizetype kRun = 16;
-        for (; i + kRun <= n; i += kRun, out += kRun) {
-            char16_t any = 0;
-            for (qsizetype k = 0; k < kRun; ++k)
-                any |= p[i + k];
-            if (any >= 0x80)
+#ifdef __SSE2__
+        // Sixteen characters at a time while all are ASCII: one check and one store.
+        for (; i + 16 <= n; i += 16, out += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
                 break;
-            for (qsizetype k = 0; k < kRun; ++k)
-                out[k] = char(p[i + k]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
         }
+#endif
         while (i < n && p[i] < 0x80)
             *out++ = char(p[i++]);
         if (i == n)

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 int marginFromText(const QString& text) {
@@ -302,12 +306,22 @@ bool plainBreaks(QStringView line, int margin, int indent, std::vector<qsizetype
 bool simpleBreaks(QStringView line, int margin, int indent, std::vector<qsizetype>& breaks) {
     const char16_t* p = line.utf16();
     const qsizetype n = line.size();
-    // No branch a character: the compiler checks many at a time.
-    bool other = false;
-    for (qsizetype i = 0; i < n; ++i)
-        other |= char16_t(p[i] - 0x20) >= char16_t(0xAD - 0x20);
-    if (other)
-        return false;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters a check: U+0020 to U+00AC, compared as signed numbers once shifted.
+    const __m128i low = _mm_set1_epi16(short(0x20));
+    const __m128i bound = _mm_set1_epi16(short((0xAD - 0x20) ^ 0x8000));
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i shifted = _mm_xor_si128(_mm_sub_epi16(c, low), flip);
+        if (_mm_movemask_epi8(_mm_cmplt_epi16(shifted, bound)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (char16_t(p[i] - 0x20) >= char16_t(0xAD - 0x20))
+            return false;
     const qsizetype room = margin - indent; // at least 1: a carried prefix leaves half
     qsizetype lineStart = 0;
     bool cutting = false; // the current line starts inside a word cut at the margin

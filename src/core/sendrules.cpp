@@ -138,6 +138,7 @@ public:
         size_t otherUnits = 0;
         for (const QString& p : patterns) {
             units += size_t(p.size());
+            m_maxLength = std::max(m_maxLength, p.size());
             for (QChar c : p) {
                 const char16_t u = fold(c.unicode());
                 if (u < 128) {
@@ -192,17 +193,53 @@ public:
     std::vector<bool> scan(const QString& text) const {
         // Nodes whose suffix chain holds an entry not yet seen. Most states have none, so
         // the usual step is one table look-up and one test; each chain is walked once, as a
-        // node cleared here had its suffixes cleared too.
+        // node cleared here had its suffixes cleared too (whichever stream clears it).
         std::vector<quint8> unseen = m_hasEntry;
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-        const char16_t* const end = p + text.size();
-        int state = 0;
-        for (; p != end; ++p) {
-            state = move(state, *p);
+        auto step = [&](int state, char16_t u) {
+            state = move(state, u);
             if (unseen[size_t(state)]) {
                 for (int n = state; n > 0 && unseen[size_t(n)]; n = m_suffix[size_t(n)])
                     unseen[size_t(n)] = 0;
             }
+            return state;
+        };
+        const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype size = text.size();
+        // Each step waits for the previous one's look-up, so one stream runs at the memory's
+        // latency. Several streams over parts of the text run side by side instead: the state
+        // after any m_maxLength code units is the longest suffix of them that is a trie node,
+        // whatever came before, so a stream that starts m_maxLength - 1 code units ahead of
+        // its part from the root is in the true state from its part's first code unit on. The
+        // lead-in finds only entries that do occur, so nothing is found that is not there.
+        constexpr qsizetype kStreams = 4;
+        const qsizetype leadIn = std::max<qsizetype>(m_maxLength - 1, 0);
+        const qsizetype part = size / kStreams;
+        if (part < 4 * leadIn || part < 4096) {
+            int state = 0;
+            for (const char16_t* p = begin; p != begin + size; ++p)
+                state = step(state, *p);
+        } else {
+            std::array<const char16_t*, kStreams> from{};
+            std::array<const char16_t*, kStreams> to{};
+            for (qsizetype k = 0; k < kStreams; ++k) {
+                from[size_t(k)] = begin + std::max<qsizetype>(k * part - leadIn, 0);
+                to[size_t(k)] = begin + (k + 1 == kStreams ? size : (k + 1) * part);
+            }
+            int s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            // The first stream's part is the shortest: all four run that many steps together.
+            const char16_t *p0 = from[0], *p1 = from[1], *p2 = from[2], *p3 = from[3];
+            for (; p0 != to[0]; ++p0, ++p1, ++p2, ++p3) {
+                s0 = step(s0, *p0);
+                s1 = step(s1, *p1);
+                s2 = step(s2, *p2);
+                s3 = step(s3, *p3);
+            }
+            for (; p1 != to[1]; ++p1)
+                s1 = step(s1, *p1);
+            for (; p2 != to[2]; ++p2)
+                s2 = step(s2, *p2);
+            for (; p3 != to[3]; ++p3)
+                s3 = step(s3, *p3);
         }
         std::vector<bool> found(m_patternNode.size());
         for (size_t i = 0; i < found.size(); ++i)
@@ -330,6 +367,7 @@ private:
     std::vector<bool> m_terminal;
     std::vector<quint8> m_hasEntry; // an entry ends here or at a node of the suffix chain
     std::vector<int> m_patternNode;
+    qsizetype m_maxLength = 0; // code units of the longest entry
 };
 
 } // namespace

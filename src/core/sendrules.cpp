@@ -136,6 +136,8 @@ public:
         m_asciiColumn.fill(0);
         size_t units = 0;
         size_t otherUnits = 0;
+        char16_t firstOther = 0xFFFF;
+        char16_t lastOther = 0;
         for (const QString& p : patterns) {
             units += size_t(p.size());
             m_maxLength = std::max(m_maxLength, p.size());
@@ -147,6 +149,8 @@ public:
                 } else {
                     m_otherUsed[u >> 6] |= quint64(1) << (u & 63);
                     ++otherUnits;
+                    firstOther = std::min(firstOther, u);
+                    lastOther = std::max(lastOther, u);
                 }
             }
         }
@@ -186,6 +190,7 @@ public:
             m_patternNode.push_back(node);
             m_terminal[size_t(node)] = true;
         }
+        fillRootOther(firstOther, lastOther);
         completeTransitions(parent, via, depth);
     }
 
@@ -195,13 +200,18 @@ public:
         // the usual step is one table look-up and one test; each chain is walked once, as a
         // node cleared here had its suffixes cleared too (whichever stream clears it).
         std::vector<quint8> unseen = m_hasEntry;
-        auto step = [&](int state, char16_t u) {
-            state = move(state, u);
+        auto seen = [&](int state) {
             if (unseen[size_t(state)]) {
                 for (int n = state; n > 0 && unseen[size_t(n)]; n = m_suffix[size_t(n)])
                     unseen[size_t(n)] = 0;
             }
             return state;
+        };
+        auto step = [&](int state, char16_t u) { return seen(move(state, u)); };
+        const int* const asciiNext = m_asciiNext.data();
+        const size_t width = size_t(m_asciiWidth);
+        auto asciiStep = [&](int state, char16_t u) {
+            return seen(asciiNext[size_t(state) * width + size_t(m_asciiColumn[u])]);
         };
         const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype size = text.size();
@@ -229,10 +239,19 @@ public:
             // The first stream's part is the shortest: all four run that many steps together.
             const char16_t *p0 = from[0], *p1 = from[1], *p2 = from[2], *p3 = from[3];
             for (; p0 != to[0]; ++p0, ++p1, ++p2, ++p3) {
-                s0 = step(s0, *p0);
-                s1 = step(s1, *p1);
-                s2 = step(s2, *p2);
-                s3 = step(s3, *p3);
+                const char16_t u0 = *p0, u1 = *p1, u2 = *p2, u3 = *p3;
+                // Mostly all four are ASCII: one test for them, then the table alone.
+                if ((u0 | u1 | u2 | u3) < 128) {
+                    s0 = asciiStep(s0, u0);
+                    s1 = asciiStep(s1, u1);
+                    s2 = asciiStep(s2, u2);
+                    s3 = asciiStep(s3, u3);
+                } else {
+                    s0 = step(s0, u0);
+                    s1 = step(s1, u1);
+                    s2 = step(s2, u2);
+                    s3 = step(s3, u3);
+                }
             }
             for (; p1 != to[1]; ++p1)
                 s1 = step(s1, *p1);
@@ -257,11 +276,26 @@ private:
         if (!(m_otherUsed[u >> 6] >> (u & 63) & 1))
             return 0; // in no entry: no suffix of the text read so far is a trie node
         for (;;) {
+            if (state == 0 && !m_rootOther.empty()) {
+                const size_t i = size_t(u) - size_t(m_rootOtherFirst);
+                return i < m_rootOther.size() ? m_rootOther[i] : 0;
+            }
             const int child = m_edges.find(state, u);
             if (child >= 0 || state == 0)
                 return child >= 0 ? child : 0;
             state = m_suffix[size_t(state)];
         }
+    }
+
+    // Most missing edges fall back to the root: its moves on the entries' other code units
+    // sit in a plain array when their range is small (the ideographs of one language).
+    void fillRootOther(char16_t first, char16_t last) {
+        if (first > last || size_t(last - first) >= 16384)
+            return;
+        m_rootOtherFirst = first;
+        m_rootOther.resize(size_t(last - first) + 1);
+        for (size_t i = 0; i < m_rootOther.size(); ++i)
+            m_rootOther[i] = std::max(m_edges.find(0, char16_t(first + i)), 0);
     }
 
     // A trie edge, or -1; ASCII edges only until their row is completed.
@@ -363,6 +397,8 @@ private:
     std::array<quint64, 1024> m_otherUsed{}; // code units >= 128 that occur in some entry
     std::vector<int> m_asciiNext;            // node * ascii width + column -> node
     EdgeTable m_edges;
+    std::vector<int> m_rootOther; // code unit - m_rootOtherFirst -> child of the root, or 0
+    char16_t m_rootOtherFirst = 0;
     std::vector<int> m_suffix;
     std::vector<bool> m_terminal;
     std::vector<quint8> m_hasEntry; // an entry ends here or at a node of the suffix chain

@@ -4,7 +4,8 @@
 // heap (every operator new of the scan: the automaton's tables; the text is not counted).
 // "bench_send --write-fixtures DIR" writes the messages and entries as files, and
 // "bench_send --scan ENTRIES MESSAGE" runs the scan over them as a whole process, for the
-// side-by-side run of grep (compare_send.sh).
+// side-by-side run of grep (compare_send.sh); "--read" reads them the same way and does not
+// scan: the plain read the scan is set against.
 #include "core/sendrules.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
@@ -212,12 +213,18 @@ void writeFixtures(const QString& folder) {
 }
 
 // What the send does with the two files: read both whole, take the entries, scan the text;
-// prints the matching entries.
-int scanFiles(const char* entriesPath, const char* messagePath) {
+// prints the matching entries. With scan false, the same reading alone: the plain read the
+// scan is measured against.
+int scanFiles(const char* entriesPath, const char* messagePath, bool scan = true) {
     try {
         const QStringList entries =
             core::flaggedEntries(core::readDataFileLines(QString::fromLocal8Bit(entriesPath)));
         const QString text = core::readTextFile(QString::fromLocal8Bit(messagePath));
+        if (!scan) {
+            std::printf("%lld entries, %lld characters\n", qlonglong(entries.size()),
+                        qlonglong(text.size()));
+            return 0;
+        }
         for (const QString& m : core::matchingFlaggedEntries(text, entries))
             std::puts(m.toUtf8().constData());
     } catch (const std::exception& e) {
@@ -236,6 +243,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::strcmp(argv[1], "--scan") == 0)
         return scanFiles(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--read") == 0)
+        return scanFiles(argv[2], argv[3], false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

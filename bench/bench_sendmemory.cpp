@@ -6,12 +6,18 @@
 //  - BM_FloodingRemailer: a remailer printing 200 MB; the peak of the heap beyond the idle
 //    window, in bytes and in multiples of 64 MB (aim: about 2), and the longest
 //    time the event loop went without turning (the window paints only when it turns).
+//  - BM_SendTime: the wall time of the same send beside its floors, measured in turn in the
+//    same run: writing the bytes the send writes (its archive entry and its outgoing copy)
+//    to two files in the same folder, each synced to the disk; and that with the scrub of the
+//    outgoing copy the send makes at its end (seven passes, each synced). Medians of the runs.
 // How it is measured: this program replaces malloc and its kin with counting wrappers around
 // glibc's own (__libc_malloc...), so every allocation of the process, Qt's included, adds its
 // usable size to a live total whose highest value is kept. Freed memory counts as freed at
 // once, whatever the allocator keeps cached, so the figures do not depend on RSS behaviour.
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/archive.h"
+#include "core/outgoingcopy.h"
 #include "core/programfolder.h"
 #include "core/remailerreport.h"
 #include "widgets/styledbutton.h"
@@ -30,11 +36,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <unistd.h>
+#include <vector>
 
 // --- counting allocator -------------------------------------------------------------------
 extern "C" {
@@ -199,6 +208,70 @@ void BM_SendMemory(benchmark::State& state) {
     state.counters["copy_bytes"] = copy;
 }
 BENCHMARK(BM_SendMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Writes bytes to a new file and syncs it; the time in ms.
+double writeSynced(const QString& path, const QByteArray& bytes) {
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        qFatal("cannot write %s", qPrintable(path));
+    file.close();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_SendTime(benchmark::State& state) {
+    const QString message = tenMegabyteMessage();
+    qunsetenv("BENCH_FLOOD");
+    const QString archive = g_folder->filePath(QStringLiteral("System/SentMessages.txt"));
+    // The bytes of the outgoing copy, as the send writes them.
+    core::OutgoingCopy copy(message);
+    copy.wrapAt(68);
+    const QString copyPath = g_folder->filePath(QStringLiteral("floor-copy.txt"));
+    copy.write(copyPath);
+    QFile copyFile(copyPath);
+    copyFile.open(QIODevice::ReadOnly);
+    const QByteArray copyBytes = copyFile.readAll();
+    copyFile.close();
+    std::vector<double> sends, floors, withScrub;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Form1->Memo1->setPlainText(message);
+        QFile::remove(archive);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        Form1->Send1->click();
+        sends.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        if (!Form1->Memo1->toPlainText().endsWith(QStringLiteral("Message sent!")))
+            state.SkipWithError("the send did not succeed");
+        QFile entry(archive);
+        entry.open(QIODevice::ReadOnly);
+        const QByteArray entryBytes = entry.readAll();
+        entry.close();
+        floors.push_back(
+            writeSynced(g_folder->filePath(QStringLiteral("floor-archive.txt")), entryBytes) +
+            writeSynced(copyPath, copyBytes));
+        QElapsedTimer scrub;
+        scrub.start();
+        core::scrubFile(copyPath);
+        withScrub.push_back(floors.back() + double(scrub.nsecsElapsed()) / 1e6);
+        state.ResumeTiming();
+    }
+    state.counters["send_ms"] = median(sends);
+    state.counters["floor_ms"] = median(floors);
+    state.counters["floor_scrub_ms"] = median(withScrub);
+    state.counters["send_per_floor"] = median(sends) / median(floors);
+}
+BENCHMARK(BM_SendTime)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_FloodingRemailer(benchmark::State& state) {
     qputenv("BENCH_FLOOD", "209715200");

@@ -1,8 +1,11 @@
 // Margin wrapping: a 10 MB body at margin 68, and the join of split angle-bracket tokens at
 // 100,000 and 200,000 tokens (the time must double, not quadruple).
 // "bench_wrap --generate FILE" writes the 10 MB body; "bench_wrap --wrap IN OUT MARGIN"
-// wraps every line of a file the way the send does, for the side-by-side run of fold
-// (compare_wrap.sh).
+// wraps every line of a file the way the send does, a block at a time, and
+// "bench_wrap --send IN OUT MARGIN" does what a send does with the message's text: the text
+// whole in memory, its outgoing copy wrapped while it is written (to OUT, not synced, as fold
+// writes), for the side-by-side run of fold (compare_wrap.sh).
+#include "core/outgoingcopy.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
@@ -129,10 +132,12 @@ int wrapFile(const char* in, const char* out, int margin) {
         for (const QString& line :
              core::splitLines(QString::fromRawData(pending.constData(), cut))) {
             core::wrapBreaks(line, margin, breaks);
+            const QStringView prefix = core::carriedPrefix(line, margin);
             qsizetype from = 0;
             for (const qsizetype to : breaks) {
                 wrapped += QStringView(line).mid(from, to - from);
                 wrapped += u'\n';
+                wrapped += prefix;
                 from = to;
             }
             wrapped += QStringView(line).mid(from);
@@ -151,6 +156,18 @@ int wrapFile(const char* in, const char* out, int margin) {
     }
 }
 
+int sendWrap(const char* in, const char* out, int margin) {
+    try {
+        core::OutgoingCopy copy(core::readTextFile(QString::fromLocal8Bit(in)));
+        copy.wrapAt(margin);
+        QFile output(QString::fromLocal8Bit(out));
+        return output.open(QIODevice::WriteOnly) && copy.writeTo(output) ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +183,8 @@ int main(int argc, char** argv) {
         return generate(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "--wrap") == 0)
         return wrapFile(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 5 && std::strcmp(argv[1], "--send") == 0)
+        return sendWrap(argv[2], argv[3], std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Scrubbing a 10 MB file: the client's scrub (seven passes of three bytes per byte, each
-# synced to the disk, then truncated) beside shred -n 7 on a copy of the same file.
+# Scrubbing a 10 MB file: the client's scrub (seven passes over the file's bytes with the
+# three-byte pattern FF CR LF, each pass synced to the disk, then cut to nothing and synced
+# again: 70 MB written and 8 syncs for 10 MB) beside shred -n 7 on a copy of the same file.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 dir=$(mktemp -d "${PELM_BENCH_TMP:-${TMPDIR:-/tmp}}/scrub.XXXXXX")
@@ -24,4 +25,7 @@ shred_ms=$(best shred -n 7)
 scrub_ms=$(best "$bin/bench_archive" --scrub)
 echo "file system: $(df -T "$dir" | awk 'NR==2 {print $2}')"
 echo "shred -n 7  (10 MB, best of 3): ${shred_ms} ms"
-echo "client scrub (10 MB, best of 3): ${scrub_ms} ms  (writes 3 bytes per byte: 210 MB)"
+size=$(wc -c <"$dir/source.txt")
+echo "client scrub (10 MB, best of 3): ${scrub_ms} ms  (7 passes of $size bytes:" \
+    "$((7 * size)) bytes written, 8 syncs)"
+ratio "scrub of 10 MB (best of 3)" "shred -n 7, ms" "$shred_ms" "client scrub, ms" "$scrub_ms"

@@ -33,6 +33,7 @@ measure() { # label, command...: prints one line of figures
     done
     local median
     median=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    last_median=$median
     printf '  %-34s %5d / %5d ms   cpu %5d ms   rss %6.1f MB\n' "$label" "$best" "$median" \
         "$bestcpu" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
 }
@@ -44,13 +45,37 @@ for set in "" "-cjk"; do
         echo "$(wc -l <"$entries") entries${set:+ (CJK)}, message $(wc -c <"$message") bytes" \
             "(min / median of $runs runs):"
         measure "client scan (bench_send --scan)" "$bin/bench_send" --scan "$entries" "$message"
+        client_median=$last_median
         measure "grep -F -i -f, LC_ALL=C" env LC_ALL=C grep -F -i -f "$entries" "$message"
+        ratio "flagged-word scan, $(wc -l <"$entries") entries${set:+ (CJK)}, $(wc -c <"$message") bytes (median)" \
+            "grep -F -i -f (LC_ALL=C), ms" "$last_median" "client, ms" "$client_median"
         # Slow in a UTF-8 locale with Latin text (seconds to minutes): one run is enough.
         utf8_runs=$runs
         [ -z "$set" ] && utf8_runs=1
         runs=$utf8_runs measure "grep -F -i -f, LC_ALL=C.UTF-8 ($utf8_runs run)" \
             env LC_ALL=C.UTF-8 grep -F -i -f "$entries" "$message"
     done
+done
+# The scan beside a plain read of the same files (the same reading, no scan), in turn.
+for size in "" 10; do
+    message="$dir/message$size.txt"
+    scans=() reads=()
+    for _ in $(seq "$runs"); do
+        s=$(date +%s%N)
+        limited "$bin/bench_send" --scan "$dir/entries.txt" "$message" >/dev/null
+        e=$(date +%s%N)
+        scans+=($(((e - s) / 1000000)))
+        s=$(date +%s%N)
+        limited "$bin/bench_send" --read "$dir/entries.txt" "$message" >/dev/null
+        e=$(date +%s%N)
+        reads+=($(((e - s) / 1000000)))
+    done
+    med() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+    aim=""
+    [ -n "$size" ] && aim=3.0
+    ratio "flagged-word scan, message of $(wc -c <"$message") bytes (median of $runs runs)" \
+        "plain read of the same files, ms" "$(med "${reads[@]}")" "read and scan, ms" \
+        "$(med "${scans[@]}")" $aim
 done
 echo "in-process scan (time per send, peak heap of the automaton):"
 limited "$bin/bench_send" --benchmark_filter='BM_FlaggedScan|BM_SendTextWork' --benchmark_min_time=0.5 \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up to the shown main window beside a bare Qt window of the same size (and the same
-# window with one line of text: the font system's set-up, which any window with text pays).
+# window holding one text area with a line of text: the anchor, the least a window for
+# writing a message pays).
 # Every program runs on its own Xvfb display until its first window has been exposed and
 # painted; the firstshow plugin (QT_QPA_GENERIC_PLUGINS) then ends it, so the client itself
 # carries no hook. The client runs in a demo program folder, as scripts/run assembles it.
@@ -38,9 +39,9 @@ cp data/System/* "$demo/System/"
 cp data/Doc/pelm.html "$demo/Doc/"
 cp data/pelm.cfg "$demo/"
 
-names=("bare window" "bare window with text" "pelmclient")
+names=("bare window" "bare window, text area" "pelmclient")
 commands=("$bin/barewindow" "$bin/barewindow --text" "$demo/pelmclient")
-declare -A walls best cpu rss
+declare -A walls best cpu rss irs
 for _ in $(seq "$runs"); do # interleaved, so that the load of the machine hits all alike
     for i in "${!names[@]}"; do
         s=$(date +%s%N)
@@ -73,5 +74,11 @@ if command -v valgrind >/dev/null 2>&1; then
         # A process forked at start reports too, with a part of the count: take the program's.
         ir=$(grep -o 'Collected : [0-9]*' "$dir/cg.log" | awk '{ print $3 }' | sort -n | tail -n 1)
         printf '  %-22s %12s\n' "${names[$i]}" "$ir"
+        irs[$i]=$ir
     done
+    ratio "start-up instructions" "bare window with a text area" "${irs[1]:-0}" "pelmclient" \
+        "${irs[2]:-0}" 1.3
 fi
+median_of() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+ratio "start-up wall time (median)" "bare window with a text area" "$(median_of "${walls[1]}")" \
+    "pelmclient" "$(median_of "${walls[2]}")"

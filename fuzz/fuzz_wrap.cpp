@@ -128,12 +128,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList lines = core::splitLines(fuzzText(data + 1, size - 1));
 
     for (const QString& line : lines) {
-        const QStringList pieces = core::wrapLine(line, margin);
+        // Further lines of a quoted line begin with its carried prefix: without it, the pieces
+        // are the line's own text.
+        const QString prefix = core::carriedPrefix(line, margin).toString();
+        int prefixColumns = 0;
+        for (const QChar c : prefix)
+            prefixColumns = c == u'\t' ? (prefixColumns / 8 + 1) * 8 : prefixColumns + 1;
+        QStringList pieces = core::wrapLine(line, margin);
+        for (qsizetype k = 1; k < pieces.size(); ++k) {
+            FUZZ_CHECK(pieces.at(k).startsWith(prefix));
+            pieces[k] = pieces.at(k).sliced(prefix.size());
+        }
         FUZZ_CHECK(pieces.join(QString()) == line);
         const std::vector<qsizetype> bounds = characterBounds(line);
         qsizetype from = 0;
         for (qsizetype k = 0; k < pieces.size(); ++k) {
             const QString& piece = pieces.at(k);
+            const int indent = k > 0 ? prefixColumns : 0;
             FUZZ_CHECK(k == 0 || !piece.isEmpty());
             FUZZ_CHECK(k + 1 == pieces.size() || piece.isEmpty() ||
                        !piece.back().isHighSurrogate() ||
@@ -143,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             while (!bare.isEmpty() && isBlank(bare.back()))
                 bare.chop(1);
             const bool oneLink = !bare.contains(u' ') && !bare.contains(u'\t') && linkWord(bare);
-            FUZZ_CHECK(width.columns <= margin || width.characters == 1 || oneLink);
+            FUZZ_CHECK(width.columns + indent <= margin || width.characters == 1 || oneLink);
             from += piece.size();
             // No link is cut: a break inside a word leaves words without links.
             if (k + 1 < pieces.size() && !isBlank(line.at(from - 1)))

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <csignal>
@@ -36,6 +38,7 @@ private slots:
     void forgedHeadersNeverReachTheRemailer_data();
     void forgedHeadersNeverReachTheRemailer();
     void routeChangedOutsideStopsTheSend();
+    void undoHistoryKeepsOnlyTheLastSend();
     void dummiesAndToolsFollowTheSwitches_data();
     void dummiesAndToolsFollowTheSwitches();
     void reportJudgesTheOutput_data();
@@ -197,6 +200,31 @@ void TestSend::routeChangedOutsideStopsTheSend() {
     QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
     QCOMPARE(m_folder->read("System/SentMessages.txt"), QByteArray("earlier entry\r\n"));
     QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+}
+
+// Whatever was typed and sent before, the undo history after a send holds that send's one
+// step: Undo brings the message back, and nothing older stays in memory.
+void TestSend::undoHistoryKeepsOnlyTheLastSend() {
+    qputenv("PELM_FAKE_OUTPUT", "Queued 1 message.\n");
+    QTextCursor caret(Form1->Memo1->document());
+    caret.movePosition(QTextCursor::End);
+    caret.insertText(QStringLiteral("typed before the first send\n"));
+    send();
+    const QString second = kMessage + QStringLiteral("and a second message\n");
+    Form1->Memo1->selectAll();
+    Form1->Memo1->insertPlainText(second);
+    send();
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(!Form1->Memo1->document()->isModified()); // the report is no typed message
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), second);
+    QVERIFY(Form1->Memo1->document()->isModified()); // the message back is one to keep
+    QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
+    Form1->Memo1->redo();
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(!Form1->Memo1->document()->isModified());
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), second);
 }
 
 void TestSend::dummiesAndToolsFollowTheSwitches_data() {

@@ -29,6 +29,8 @@ private slots:
     void flaggedEntries();
     void flaggedScanMatchesNaiveSearch_data();
     void flaggedScanMatchesNaiveSearch();
+    void flaggedScanOfLongText_data();
+    void flaggedScanOfLongText();
     void remailerJudgement_data();
     void remailerJudgement();
     void poolFolders();
@@ -357,6 +359,53 @@ void TestSendRules::flaggedScanMatchesNaiveSearch() {
         QStringList expected;
         for (const QString& e : entries)
             if (core::lowerAscii(text).contains(core::lowerAscii(e)))
+                expected << e;
+        QCOMPARE(core::matchingFlaggedEntries(text, entries), expected);
+    }
+}
+
+// Long texts are scanned in parts side by side: entries that straddle any quarter of the text
+// or sit at its ends are found as a plain search finds them, with short and long entries.
+void TestSendRules::flaggedScanOfLongText_data() {
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<int>("maxEntryLength");
+    QTest::addColumn<int>("maxTextLength");
+    QTest::newRow("ascii") << QString::fromUtf8("abcAB \n") << 12 << 70000;
+    QTest::newRow("mixed") << QString::fromUtf8("aAbB中文äÄ😀 ") << 12 << 70000;
+    QTest::newRow("long entries") << QString::fromUtf8("abAB") << 1500 << 100000;
+}
+
+void TestSendRules::flaggedScanOfLongText() {
+    QFETCH(QString, alphabet);
+    QFETCH(int, maxEntryLength);
+    QFETCH(int, maxTextLength);
+    QRandomGenerator rng(34);
+    for (int round = 0; round < 12; ++round) {
+        QString text;
+        const int length = maxTextLength / 4 + int(rng.bounded(maxTextLength));
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(rng.bounded(alphabet.size()))];
+        const QString lowerText = core::lowerAscii(text);
+        QStringList entries;
+        for (int i = 0; i < 60; ++i) {
+            const int entryLength = 1 + int(rng.bounded(maxEntryLength));
+            // Around a quarter (the ends among them), or anywhere; a few cut short or changed
+            // so that they are not found.
+            qsizetype at = int(rng.bounded(5)) * text.size() / 4 - entryLength +
+                           int(rng.bounded(2 * entryLength + 1));
+            if (i % 4 == 3)
+                at = int(rng.bounded(int(text.size())));
+            at = std::clamp<qsizetype>(at, 0, text.size() - 1);
+            QString entry = text.mid(at, entryLength);
+            if (i % 5 == 4)
+                entry[int(rng.bounded(int(entry.size())))] = QChar(u'z');
+            if (i % 2)
+                entry = entry.toUpper();
+            entries << entry;
+        }
+        QStringList expected;
+        for (const QString& e : entries)
+            if (lowerText.contains(core::lowerAscii(e)))
                 expected << e;
         QCOMPARE(core::matchingFlaggedEntries(text, entries), expected);
     }

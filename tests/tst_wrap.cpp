@@ -208,9 +208,44 @@ void TestWrap::wrapLine_data() {
         << 68
         << QStringList{repeated(QStringLiteral("\u0E01"), 67),
                        QStringLiteral("\U0001F600") + repeated(QStringLiteral("\u0E01"), 5)};
-    QTest::newRow("quoted_line_continues_without_quote_sign")
+    // A quoted line stays quoted: its prefix goes on every further line and counts there.
+    QTest::newRow("quoted_line_continues_quoted")
         << QStringLiteral("> aaa bbb ccc") << 8
-        << QStringList{QStringLiteral("> aaa "), QStringLiteral("bbb ccc")};
+        << QStringList{QStringLiteral("> aaa "), QStringLiteral("> bbb "), QStringLiteral("> ccc")};
+    QTest::newRow("quoted_reply_at_68")
+        << QStringLiteral("> I had a look at the draft you sent on Monday and I think the "
+                          "second part needs another pass before it goes out.")
+        << 68
+        << QStringList{QStringLiteral("> I had a look at the draft you sent on Monday and I think "
+                                      "the "),
+                       QStringLiteral("> second part needs another pass before it goes out.")};
+    QTest::newRow("nested_quote_keeps_its_whole_prefix")
+        << QStringLiteral(">> > Both of them said they would come, but only one of them "
+                          "did in the end, and late.")
+        << 40
+        << QStringList{QStringLiteral(">> > Both of them said they would come, "),
+                       QStringLiteral(">> > but only one of them did in the "),
+                       QStringLiteral(">> > end, and late.")};
+    QTest::newRow("quote_prefix_with_tab_counts_to_column_8")
+        << QStringLiteral(">\taaaa bbbb cccc") << 16
+        << QStringList{QStringLiteral(">\taaaa "), QStringLiteral(">\tbbbb "),
+                       QStringLiteral(">\tcccc")};
+    QTest::newRow("quote_prefix_without_blank")
+        << QStringLiteral(">aaa bbb ccc") << 8
+        << QStringList{QStringLiteral(">aaa bbb "), QStringLiteral(">ccc")};
+    QTest::newRow("quoted_long_word_cut_stays_quoted")
+        << QStringLiteral("> ") + QString(20, u'x') << 8
+        << QStringList{QStringLiteral("> ") + QString(6, u'x'),
+                       QStringLiteral("> ") + QString(6, u'x'),
+                       QStringLiteral("> ") + QString(6, u'x'), QStringLiteral("> xx")};
+    QTest::newRow("quote_deeper_than_half_the_margin_wraps_unquoted")
+        << QStringLiteral(">>>>> aa bb") << 10
+        << QStringList{QStringLiteral(">>>>> aa "), QStringLiteral("bb")};
+    QTest::newRow("only_a_quote_prefix_stays")
+        << QStringLiteral("> > >   ") << 16 << QStringList{QStringLiteral("> > >   ")};
+    QTest::newRow("greater_than_inside_the_line_is_no_prefix")
+        << QStringLiteral("a > b c") << 4
+        << QStringList{QStringLiteral("a > "), QStringLiteral("b c")};
 
     // Links are never cut: a link wider than the margin stands whole on a line of its own.
     const QString link = QStringLiteral("https://example.org/") + QString(30, u'p');
@@ -236,8 +271,11 @@ void TestWrap::wrapLine_data() {
         << link + u' ' + link << 20 << QStringList{link + u' ', link};
     QTest::newRow("indent_then_link")
         << QStringLiteral("    ") + link << 20 << QStringList{QStringLiteral("    "), link};
-    QTest::newRow("quoted_link") << QStringLiteral("> ") + link << 20
-                                 << QStringList{QStringLiteral("> "), link};
+    QTest::newRow("quoted_link_stays_on_its_quoted_line")
+        << QStringLiteral("> ") + link << 20 << QStringList{QStringLiteral("> ") + link};
+    QTest::newRow("quoted_link_after_text_moves_whole_and_quoted")
+        << QStringLiteral("> see ") + link << 20
+        << QStringList{QStringLiteral("> see "), QStringLiteral("> ") + link};
     const QString address = QStringLiteral("<") + QString(30, u'a') + QStringLiteral("@ex.org>");
     QTest::newRow("address_in_angle_brackets") << address << 20 << QStringList{address};
     const QString tokenInWord = QStringLiteral("x<") + QString(30, u'a') + QStringLiteral(">y");
@@ -294,13 +332,24 @@ void TestWrap::wrapLineKeepsEveryCharacter() {
         QStringList wrapped = core::wrapLine(real, margin);
         for (QString& w : wrapped)
             w.replace(QStringLiteral("語"), QStringLiteral("W"));
-        QCOMPARE(wrapped.join(QString()), line);
+        // Further lines of a quoted line begin with its carried prefix, which counts in the
+        // margin; the rest of every line is the line's own text. A line without a quote
+        // prefix comes back whole when its lines are joined, as it always has.
+        const QString prefix = core::carriedPrefix(line, margin).toString();
+        QStringList own = wrapped;
+        for (qsizetype k = 1; k < own.size(); ++k) {
+            QVERIFY2(own[k].startsWith(prefix), qPrintable(line));
+            own[k].remove(0, prefix.size());
+        }
+        QCOMPARE(own.join(QString()), line);
         qsizetype offset = 0;
         for (qsizetype k = 0; k < wrapped.size(); ++k) {
             const QString& w = wrapped.at(k);
-            offset += w.size();
+            offset += own.at(k).size();
             // Links are judged on the real text ("W" is one unit there too, so offsets agree).
-            const QString bare = real.mid(offset - w.size(), w.size()).trimmed();
+            // The carried prefix is no part of the word on its line, the first line's included.
+            const qsizetype from = offset - own.at(k).size() + (k == 0 ? prefix.size() : 0);
+            const QString bare = real.mid(from, offset - from).trimmed();
             const bool singleCharacter = bare.size() == 1;
             const bool oneLink = !bare.contains(u' ') && !bare.contains(u'\t') && linkWord(bare);
             QVERIFY2(visibleColumns(w) <= margin || singleCharacter || oneLink, qPrintable(line));
@@ -382,12 +431,29 @@ void TestWrap::wrapMessage_data() {
         << QStringList{QStringLiteral("To: a"), QString(),
                        QStringLiteral("Note: ") + repeated(QStringLiteral("abcdefgh "), 3),
                        QStringLiteral("abcdefgh abcdefgh x")};
-    QTest::newRow("quoted_body_line_is_wrapped")
+    QTest::newRow("quoted_body_line_is_wrapped_quoted")
         << QStringList{QString(), QStringLiteral("> ") + repeated(QStringLiteral("quoted "), 7)}
         << QStringList{QString(),
                        QStringLiteral("> ") + repeated(QStringLiteral("quoted "), 5).trimmed() +
                            QStringLiteral(" "),
-                       QStringLiteral("quoted quoted ")};
+                       QStringLiteral("> quoted quoted ")};
+    // A reply as Re: Format leaves it: attribution, quoted paragraph with a link, answer.
+    QTest::newRow("quoted_reply_with_link_and_answer")
+        << QStringList{QStringLiteral("Newsgroups: alt.test"),
+                       QString(),
+                       QStringLiteral("In article <x@y>, Ann wrote:"),
+                       QStringLiteral("> The notes are at <http://example.org/notes/2024> and "
+                                      "the rest follows."),
+                       QStringLiteral(">"),
+                       QStringLiteral("Thanks, I read them.")}
+        << QStringList{QStringLiteral("Newsgroups: alt.test"),
+                       QString(),
+                       QStringLiteral("In article <x@y>, Ann wrote:"),
+                       QStringLiteral("> The notes are at "),
+                       QStringLiteral("> <http://example.org/notes/2024> and "),
+                       QStringLiteral("> the rest follows."),
+                       QStringLiteral(">"),
+                       QStringLiteral("Thanks, I read them.")};
     QTest::newRow("no_empty_line_means_all_header_block")
         << QStringList{QStringLiteral("plain ") + repeated(QStringLiteral("text "), 9), longHeader}
         << QStringList{longHeader, QStringLiteral("plain ") + repeated(QStringLiteral("text "), 7),

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "core/archive.h"
+#include "core/textlines.h"
 #include "dialogs/sentviewer.h"
 #include "widgets/styledbutton.h"
 
@@ -11,10 +12,14 @@
 // The sent-message archive: appending at a send, the viewer, the scrub.
 
 bool TForm1::SaveSentMessage(const QString& text) {
+    return SaveSentMessage(text, core::lineViews(text));
+}
+
+bool TForm1::SaveSentMessage(const QString& text, const std::vector<QStringView>& lines) {
     if (!SaveMsgs1->isDownState())
         return true;
     m_archiveEntryStart = core::appendArchiveEntry(
-        core::archivePath(), text, QDateTime::currentDateTime(), core::systemSeparators());
+        core::archivePath(), text, lines, QDateTime::currentDateTime(), core::systemSeparators());
     return true;
 }
 

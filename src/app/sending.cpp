@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The Send button: checks, flagged words, archive, outgoing copy, remailer, report.
@@ -40,9 +41,107 @@ namespace {
 const QString kMessageFile = QStringLiteral("sendmessage.txt");
 const char kStopButtonName[] = "StopSending1";
 
+// One undoable step of a send, kept by the message area's document as an item of ours: the
+// document's own record of replacing a whole text takes the old text away a line at a time
+// (a third of a second for 10 MB), where setting a text aside and putting another in its
+// place costs what the texts cost. Undo and redo swap the text shown with the one kept.
+class WholeTextSwap : public QAbstractUndoItem {
+public:
+    WholeTextSwap(QTextDocument* document, QString kept)
+        : m_document(document), m_kept(std::move(kept)) {}
+    void undo() override { swap(); }
+    void redo() override { swap(); }
+
+private:
+    void swap() {
+        QString shown = typedText(m_document->toRawText());
+        // Undo records are off while an item of the history runs: this edit adds none.
+        QTextCursor cursor(m_document);
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(m_kept);
+        m_kept = std::move(shown);
+    }
+    QTextDocument* m_document;
+    QString m_kept;
+};
+
+// The UTF-8 headers a send added, as a step of the same history.
+class TextInserted : public QAbstractUndoItem {
+public:
+    TextInserted(QTextDocument* document, qsizetype position, QString text)
+        : m_document(document), m_position(int(position)), m_text(std::move(text)) {}
+    void undo() override {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(m_position);
+        cursor.setPosition(m_position + int(m_text.size()), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    void redo() override {
+        QTextCursor cursor(m_document);
+        cursor.setPosition(m_position);
+        cursor.insertText(m_text);
+    }
+
+private:
+    QTextDocument* m_document;
+    int m_position;
+    QString m_text;
+};
+
+// The report's place in the undo history. From the first piece of the report to the end of
+// the send the document keeps no undo records: the message is set aside whole and the report
+// put in its place at once; at the end the send's steps go into the history, so that Undo
+// brings back the message as sent, and then as typed when the send added the UTF-8 headers.
+class ReportStep {
+public:
+    ReportStep(QPlainTextEdit* memo, QString message, std::optional<core::TextInsertion> headers)
+        : m_document(memo->document()), m_message(std::move(message)),
+          m_headers(std::move(headers)) {
+        s_open = this;
+    }
+    ~ReportStep() {
+        s_open = nullptr;
+        if (!m_begun)
+            return;
+        const bool modified = m_document->isModified();
+        m_document->setUndoRedoEnabled(true);
+        if (m_headers)
+            m_document->appendUndoItem(
+                new TextInserted(m_document, m_headers->position, m_headers->text));
+        m_document->appendUndoItem(new WholeTextSwap(m_document, std::move(m_message)));
+        // The clean state moves to the end of the new history (setting the flag it already
+        // has would keep the old mark), so that Undo gives back a message that counts as
+        // typed, as the document's own undo does.
+        m_document->setModified(!modified);
+        m_document->setModified(modified);
+    }
+    ReportStep(const ReportStep&) = delete;
+    ReportStep& operator=(const ReportStep&) = delete;
+
+    // The step the report of the running send goes into, if any.
+    static ReportStep* open() { return s_open; }
+
+    void replace(const QString& text) {
+        m_begun = true;
+        m_document->setUndoRedoEnabled(false);
+        m_document->setPlainText(text);
+    }
+
+private:
+    static inline ReportStep* s_open = nullptr;
+    QTextDocument* m_document;
+    QString m_message;
+    std::optional<core::TextInsertion> m_headers;
+    bool m_begun = false;
+};
+
 // Replaces the whole text of the message area as one undoable step, so that Ctrl+Z brings
 // the message back after the report has replaced it.
 void replaceText(QPlainTextEdit* memo, const QString& text) {
+    if (ReportStep* step = ReportStep::open()) {
+        step->replace(text);
+        return;
+    }
     QTextCursor cursor(memo->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -172,7 +271,8 @@ void TForm1::SendButtonClick() {
     Margin1->repaint();
 
     // One copy of the text lives beside the window's own, with where its lines lie; the
-    // outgoing copy keeps that text and is wrapped while it is written.
+    // archive and the outgoing copy use those lines, and the copy is wrapped while it is
+    // written.
     QString text = typedText(Memo1);
     std::vector<QStringView> lines = core::lineViews(text);
 
@@ -224,33 +324,42 @@ void TForm1::SendButtonClick() {
                       core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
         return;
 
-    if (core::needsUtf8Headers(text, lines)) {
-        const int answer = askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
-                                         QString::fromUtf16(core::kUtf8HeadersQuestion));
-        if (answer == TMsgBxDlg1::ResultX)
-            return;
-        if (answer == TMsgBxDlg1::ResultFirst) {
-            const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);
-            QTextCursor cursor(Memo1->document());
-            cursor.setPosition(int(headers.position));
-            cursor.beginEditBlock();
-            cursor.insertText(headers.text);
-            cursor.endEditBlock();
-            text = typedText(Memo1);
-            lines = core::lineViews(text);
-        }
+    const bool offerUtf8Headers = core::needsUtf8Headers(text, lines);
+    const int utf8Answer = offerUtf8Headers
+                               ? askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
+                                               QString::fromUtf16(core::kUtf8HeadersQuestion))
+                               : TMsgBxDlg1::ResultSecond;
+    if (utf8Answer == TMsgBxDlg1::ResultX)
+        return;
+    // The send goes ahead: its steps (the UTF-8 headers, the report) are all the undo history
+    // keeps, so that the history holds one message however many are sent, and Undo still
+    // brings back the message as sent and then as typed.
+    Memo1->document()->clearUndoRedoStacks();
+    std::optional<core::TextInsertion> headersAdded;
+    if (utf8Answer == TMsgBxDlg1::ResultFirst) {
+        const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);
+        headersAdded = headers;
+        QTextCursor cursor(Memo1->document());
+        cursor.setPosition(int(headers.position));
+        cursor.beginEditBlock();
+        cursor.insertText(headers.text);
+        cursor.endEditBlock();
+        text = typedText(Memo1);
+        lines = core::lineViews(text);
     }
 
     m_archiveEntryStart = -1;
     if (SaveMsgs1->isDownState())
-        SaveSentMessage(text);
+        SaveSentMessage(text, lines);
     // Until the remailer has run, the entry goes with a failure: it archived a message that
     // was never handed over.
     ArchiveEntryTakenBack archived(m_archiveEntryStart);
 
+    // The message as sent, shared with the outgoing copy (no copy made), for Undo.
+    const QString sentText = text;
     const ReleasedAtEnd releaseCopy(Memo3);
-    lines = std::vector<QStringView>(); // the copy finds its own lines
-    Memo3 = core::OutgoingCopy(std::move(text));
+    // The copy takes the text and its lines over: the text is split once a send.
+    Memo3 = core::OutgoingCopy(std::move(text), std::move(lines));
     if (MarginOnOff1->isChecked())
         WrapMessage();
     Memo3.write(core::programPath(kMessageFile));
@@ -276,6 +385,8 @@ void TForm1::SendButtonClick() {
         return;
     }
     const QString parameters = core::remailerParameters(SendDummyMsgs1->isChecked(), chainArgs);
+    // Open until the send ends: the report and "Message sent!" make one step with it.
+    const ReportStep reportStep(Memo1, sentText, headersAdded);
     if (UseTOR1->isChecked()) {
         BannerShown banner(TorSendingPanel1);
         RunRemailer(QStringLiteral("pelmtor"), parameters);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -53,6 +54,8 @@ public:
 
     // --- archive.cpp: the sent-message archive
     bool SaveSentMessage(const QString& text);
+    // The same with the text's lines (core::lineViews), for a send that has split it.
+    bool SaveSentMessage(const QString& text, const std::vector<QStringView>& lines);
     void ScrubFile(const QString& fileName);
     void Sent1Click();
 

@@ -128,8 +128,9 @@ DateTimeSeparators systemSeparators() {
 namespace {
 
 // Hands one entry to the sink piece by piece, so that a large message is never held a second
-// time as a whole: the message is taken a slice of whole lines at a time.
-bool writeEntry(const QString& message, const QDateTime& when, const DateTimeSeparators& separators,
+// time as a whole: its lines are encoded into a buffer of a few blocks at a time.
+bool writeEntry(QStringView message, const std::vector<QStringView>& lines, const QDateTime& when,
+                const DateTimeSeparators& separators,
                 const std::function<bool(QByteArrayView)>& sink) {
     const QDate d = when.date();
     const QTime t = when.time();
@@ -144,23 +145,28 @@ bool writeEntry(const QString& message, const QDateTime& when, const DateTimeSep
     // The message area hands its text over with LF; the archive keeps CR LF lines, with a
     // line end after the last line only when the text has one.
     const bool endsWithBreak = message.endsWith(u'\n') || message.endsWith(u'\r');
-    constexpr qsizetype kSlice = 64 * 1024;
-    for (qsizetype from = 0; from < message.size();) {
-        // A slice ends just after an LF, so that a CR LF pair is never cut in two.
-        qsizetype to = message.indexOf(u'\n', qMin(from + kSlice, message.size() - 1));
-        to = to < 0 ? message.size() : to + 1;
-        const QStringList lines = splitLines(message.sliced(from, to - from));
-        const bool last = to == message.size();
-        QByteArray bytes;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            bytes += lines[i].toUtf8();
-            if (!last || i + 1 < lines.size() || endsWithBreak)
-                bytes += "\r\n";
+    constexpr qsizetype kBlock = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(2 * kBlock);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A long line goes in slices, never cut between the halves of a surrogate pair.
+        for (QStringView rest = lines[i]; !rest.isEmpty();) {
+            qsizetype n = qMin(rest.size(), kBlock);
+            if (n < rest.size() && rest.at(n - 1).isHighSurrogate())
+                --n;
+            appendUtf8(bytes, rest.first(n));
+            rest = rest.sliced(n);
+            if (bytes.size() >= kBlock) {
+                if (!sink(bytes))
+                    return false;
+                bytes.resize(0);
+            }
         }
-        if (!sink(bytes))
-            return false;
-        from = to;
+        if (i + 1 < lines.size() || endsWithBreak)
+            bytes += "\r\n";
     }
+    if (!bytes.isEmpty() && !sink(bytes))
+        return false;
     return sink("\r" + kSeparatorLine + "\r\n");
 }
 
@@ -223,7 +229,7 @@ void cutDamagedTail(QFile& file, const QString& path) {
 QByteArray archiveEntry(const QString& message, const QDateTime& when,
                         const DateTimeSeparators& separators) {
     QByteArray entry;
-    writeEntry(message, when, separators, [&entry](QByteArrayView piece) {
+    writeEntry(message, lineViews(message), when, separators, [&entry](QByteArrayView piece) {
         entry.append(piece);
         return true;
     });
@@ -231,6 +237,12 @@ QByteArray archiveEntry(const QString& message, const QDateTime& when,
 }
 
 qint64 appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
+                          const DateTimeSeparators& separators) {
+    return appendArchiveEntry(path, message, lineViews(message), when, separators);
+}
+
+qint64 appendArchiveEntry(const QString& path, QStringView message,
+                          const std::vector<QStringView>& lines, const QDateTime& when,
                           const DateTimeSeparators& separators) {
     // Appended in place on purpose: the archive is never rewritten by a send.
     QFile file(path);
@@ -241,7 +253,7 @@ qint64 appendArchiveEntry(const QString& path, const QString& message, const QDa
     // The system's reason, taken where the write failed: the file device may only know
     // "Unknown error".
     int failure = 0;
-    const bool written = writeEntry(message, when, separators, [&](QByteArrayView piece) {
+    const bool written = writeEntry(message, lines, when, separators, [&](QByteArrayView piece) {
         if (file.write(piece.data(), piece.size()) == piece.size())
             return true;
         failure = errno;

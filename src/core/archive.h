@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
+#include <vector>
 
 // The archive of sent messages, "System/SentMessages.txt", and the scrub that overwrites a
 // file in place before leaving it empty.
@@ -44,6 +46,12 @@ QByteArray archiveEntry(const QString& message, const QDateTime& when,
 // earlier append) is first cut back to its last complete entry. Returns where the new entry
 // starts. Throws core::Failure.
 qint64 appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
+                          const DateTimeSeparators& separators);
+
+// The same with the message's lines as lineViews(message) gives them, for a caller that has
+// split the text already.
+qint64 appendArchiveEntry(const QString& path, QStringView message,
+                          const std::vector<QStringView>& lines, const QDateTime& when,
                           const DateTimeSeparators& separators);
 
 // Cuts the archive back to where an entry started: the entry of a message that never reached

@@ -44,12 +44,16 @@ bool textStartsUnderHeaders(const std::vector<QStringView>& lines) {
 }
 
 bool needsUtf8Headers(QStringView text, const std::vector<QStringView>& lines) {
+    // Blocks of characters are or-ed together without a branch for each; the first block
+    // with a character outside ASCII ends the look.
     bool outsideAscii = false;
-    for (const QChar c : text) {
-        if (c.unicode() > 127) {
-            outsideAscii = true;
-            break;
-        }
+    constexpr qsizetype kBlock = 256;
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n && !outsideAscii; i += kBlock) {
+        char16_t any = 0;
+        for (qsizetype k = i, end = qMin(n, i + kBlock); k < end; ++k)
+            any |= p[k];
+        outsideAscii = any > 127;
     }
     if (!outsideAscii)
         return false;

@@ -64,7 +64,7 @@ public:
     bool flush() {
         if (!m_failed)
             m_failed = m_file.write(m_buffer) != m_buffer.size();
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps its memory for the next bytes
         return !m_failed;
     }
     bool failed() const { return m_failed; }
@@ -74,7 +74,7 @@ private:
     static constexpr qsizetype kFlushAt = 64 * 1024;
 
     void encode(QStringView text) {
-        m_buffer += text.toUtf8();
+        appendUtf8(m_buffer, text);
         flushIfFull();
     }
     void flushIfFull() {
@@ -91,6 +91,18 @@ private:
 } // namespace
 
 OutgoingCopy::OutgoingCopy(QString text) : m_text(std::move(text)), m_lines(lineViews(m_text)) {
+    dropChainLine();
+}
+
+OutgoingCopy::OutgoingCopy(QString text, std::vector<QStringView> lines)
+    : m_text(std::move(text)), m_lines(std::move(lines)) {
+    Q_ASSERT(m_lines.empty() ||
+             (m_lines.front().data() >= m_text.constData() &&
+              m_lines.back().data() + m_lines.back().size() <= m_text.constData() + m_text.size()));
+    dropChainLine();
+}
+
+void OutgoingCopy::dropChainLine() {
     const qsizetype chain = headerChainLine(m_lines);
     if (chain >= 0)
         m_lines.erase(m_lines.begin() + chain);
@@ -119,12 +131,16 @@ void OutgoingCopy::sendLines(LineSink& sink) const {
     std::vector<qsizetype> breaks;
     auto addWrapped = [&](QStringView line) {
         wrapBreaks(line, m_margin, breaks);
-        qsizetype from = 0;
-        for (const qsizetype to : breaks) {
-            join.add(line.mid(from, to - from));
-            from = to;
+        if (breaks.empty()) {
+            join.add(line);
+            return;
         }
-        join.add(line.mid(from));
+        const QStringView prefix = carriedPrefix(line, m_margin);
+        join.add(line.first(breaks.front()));
+        for (std::size_t k = 0; k < breaks.size(); ++k) {
+            const qsizetype to = k + 1 < breaks.size() ? breaks[k + 1] : line.size();
+            join.add(prefix, line.sliced(breaks[k], to - breaks[k]));
+        }
     };
     for (std::size_t k = 0; k < blockEnd; ++k)
         if (!m_lines[k].contains(QLatin1String(": ")))
@@ -140,12 +156,14 @@ QStringList OutgoingCopy::lines() const {
     return sink.lines;
 }
 
+bool OutgoingCopy::writeTo(QIODevice& device) const {
+    FileSink sink(device);
+    sendLines(sink);
+    return !sink.failed() && sink.flush();
+}
+
 void OutgoingCopy::write(const QString& path) const {
-    writeFileAtomically(path, [this](QIODevice& file) {
-        FileSink sink(file);
-        sendLines(sink);
-        return !sink.failed() && sink.flush();
-    });
+    writeFileAtomically(path, [this](QIODevice& file) { return writeTo(file); });
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -18,6 +19,9 @@ class OutgoingCopy {
 public:
     OutgoingCopy() = default;
     explicit OutgoingCopy(QString text);
+    // The same with the text's lines as lineViews(text) gives them (views into text, which
+    // moving the string keeps valid), so that a send splits its text once.
+    OutgoingCopy(QString text, std::vector<QStringView> lines);
 
     // The copy is written wrapped as wrapMessageLines() wraps it at this margin.
     void wrapAt(int margin) { m_margin = qMax(margin, 1); }
@@ -32,7 +36,11 @@ public:
     // core::Failure with the path and the system's reason.
     void write(const QString& path) const;
 
+    // The same bytes into an open device; false when a write failed.
+    bool writeTo(QIODevice& device) const;
+
 private:
+    void dropChainLine();
     void sendLines(LineSink& sink) const;
 
     QString m_text;

@@ -282,8 +282,11 @@ public:
         m_asciiColumn.fill(0);
         size_t units = 0;
         size_t otherUnits = 0;
+        char16_t firstOther = 0xFFFF;
+        char16_t lastOther = 0;
         for (const QString& p : patterns) {
             units += size_t(p.size());
+            m_maxLength = std::max(m_maxLength, p.size());
             for (QChar c : p) {
                 const char16_t u = fold(c.unicode());
                 if (u < 128) {
@@ -292,6 +295,8 @@ public:
                 } else {
                     m_otherUsed[u >> 6] |= quint64(1) << (u & 63);
                     ++otherUnits;
+                    firstOther = std::min(firstOther, u);
+                    lastOther = std::max(lastOther, u);
                 }
             }
         }
@@ -331,6 +336,7 @@ public:
             m_patternNode.push_back(node);
             m_terminal[size_t(node)] = true;
         }
+        fillRootOther(firstOther, lastOther);
         completeTransitions(parent, via, depth);
     }
 
@@ -338,17 +344,67 @@ public:
     std::vector<bool> scan(const QString& text) const {
         // Nodes whose suffix chain holds an entry not yet seen. Most states have none, so
         // the usual step is one table look-up and one test; each chain is walked once, as a
-        // node cleared here had its suffixes cleared too.
+        // node cleared here had its suffixes cleared too (whichever stream clears it).
         std::vector<quint8> unseen = m_hasEntry;
-        const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-        const char16_t* const end = p + text.size();
-        int state = 0;
-        for (; p != end; ++p) {
-            state = move(state, *p);
+        auto seen = [&](int state) {
             if (unseen[size_t(state)]) {
                 for (int n = state; n > 0 && unseen[size_t(n)]; n = m_suffix[size_t(n)])
                     unseen[size_t(n)] = 0;
             }
+            return state;
+        };
+        auto step = [&](int state, char16_t u) { return seen(move(state, u)); };
+        const int* const asciiNext = m_asciiNext.data();
+        const size_t width = size_t(m_asciiWidth);
+        auto asciiStep = [&](int state, char16_t u) {
+            return seen(asciiNext[size_t(state) * width + size_t(m_asciiColumn[u])]);
+        };
+        const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+        const qsizetype size = text.size();
+        // Each step waits for the previous one's look-up, so one stream runs at the memory's
+        // latency. Several streams over parts of the text run side by side instead: the state
+        // after any m_maxLength code units is the longest suffix of them that is a trie node,
+        // whatever came before, so a stream that starts m_maxLength - 1 code units ahead of
+        // its part from the root is in the true state from its part's first code unit on. The
+        // lead-in finds only entries that do occur, so nothing is found that is not there.
+        constexpr qsizetype kStreams = 4;
+        const qsizetype leadIn = std::max<qsizetype>(m_maxLength - 1, 0);
+        const qsizetype part = size / kStreams;
+        if (part < 4 * leadIn || part < 4096) {
+            int state = 0;
+            for (const char16_t* p = begin; p != begin + size; ++p)
+                state = step(state, *p);
+        } else {
+            std::array<const char16_t*, kStreams> from{};
+            std::array<const char16_t*, kStreams> to{};
+            for (qsizetype k = 0; k < kStreams; ++k) {
+                from[size_t(k)] = begin + std::max<qsizetype>(k * part - leadIn, 0);
+                to[size_t(k)] = begin + (k + 1 == kStreams ? size : (k + 1) * part);
+            }
+            int s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            // The first stream's part is the shortest: all four run that many steps together.
+            const char16_t *p0 = from[0], *p1 = from[1], *p2 = from[2], *p3 = from[3];
+            for (; p0 != to[0]; ++p0, ++p1, ++p2, ++p3) {
+                const char16_t u0 = *p0, u1 = *p1, u2 = *p2, u3 = *p3;
+                // Mostly all four are ASCII: one test for them, then the table alone.
+                if ((u0 | u1 | u2 | u3) < 128) {
+                    s0 = asciiStep(s0, u0);
+                    s1 = asciiStep(s1, u1);
+                    s2 = asciiStep(s2, u2);
+                    s3 = asciiStep(s3, u3);
+                } else {
+                    s0 = step(s0, u0);
+                    s1 = step(s1, u1);
+                    s2 = step(s2, u2);
+                    s3 = step(s3, u3);
+                }
+            }
+            for (; p1 != to[1]; ++p1)
+                s1 = step(s1, *p1);
+            for (; p2 != to[2]; ++p2)
+                s2 = step(s2, *p2);
+            for (; p3 != to[3]; ++p3)
+                s3 = step(s3, *p3);
         }
         std::vector<bool> found(m_patternNode.size());
         for (size_t i = 0; i < found.size(); ++i)
@@ -366,11 +422,26 @@ private:
         if (!(m_otherUsed[u >> 6] >> (u & 63) & 1))
             return 0; // in no entry: no suffix of the text read so far is a trie node
         for (;;) {
+            if (state == 0 && !m_rootOther.empty()) {
+                const size_t i = size_t(u) - size_t(m_rootOtherFirst);
+                return i < m_rootOther.size() ? m_rootOther[i] : 0;
+            }
             const int child = m_edges.find(state, u);
             if (child >= 0 || state == 0)
                 return child >= 0 ? child : 0;
             state = m_suffix[size_t(state)];
         }
+    }
+
+    // Most missing edges fall back to the root: its moves on the entries' other code units
+    // sit in a plain array when their range is small (the ideographs of one language).
+    void fillRootOther(char16_t first, char16_t last) {
+        if (first > last || size_t(last - first) >= 16384)
+            return;
+        m_rootOtherFirst = first;
+        m_rootOther.resize(size_t(last - first) + 1);
+        for (size_t i = 0; i < m_rootOther.size(); ++i)
+            m_rootOther[i] = std::max(m_edges.find(0, char16_t(first + i)), 0);
     }
 
     // A trie edge, or -1; ASCII edges only until their row is completed.
@@ -472,10 +543,13 @@ private:
     std::array<quint64, 1024> m_otherUsed{}; // code units >= 128 that occur in some entry
     std::vector<int> m_asciiNext;            // node * ascii width + column -> node
     EdgeTable m_edges;
+    std::vector<int> m_rootOther; // code unit - m_rootOtherFirst -> child of the root, or 0
+    char16_t m_rootOtherFirst = 0;
     std::vector<int> m_suffix;
     std::vector<bool> m_terminal;
     std::vector<quint8> m_hasEntry; // an entry ends here or at a node of the suffix chain
     std::vector<int> m_patternNode;
+    qsizetype m_maxLength = 0; // code units of the longest entry
 };
 
 } // namespace

@@ -9,6 +9,12 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 namespace {
@@ -94,6 +100,50 @@ void writeFileAtomically(const QString& path, const std::function<bool(QIODevice
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     writeFileAtomically(path,
                         [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+}
+
+void appendUtf8(QByteArray& bytes, QStringView text) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    const qsizetype size = bytes.size();
+    if (bytes.capacity() < size + n)
+        bytes.reserve(qMax(size + n, 2 * bytes.capacity()));
+    // ASCII, nearly all of a message, is copied a character a byte; each run of other
+    // characters goes through the string class's own encoder, so that the bytes are its bytes.
+    // A run ends only at an ASCII character, never inside a surrogate pair.
+    bytes.resize(size + n);
+    char* out = bytes.data() + size;
+    qsizetype i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        // Sixteen characters at a time while all are ASCII: one check and one store.
+        for (; i + 16 <= n; i += 16, out += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(short(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+        }
+#endif
+        while (i < n && p[i] < 0x80)
+            *out++ = char(p[i++]);
+        if (i == n)
+            break;
+        qsizetype j = i;
+        while (j < n && p[j] >= 0x80)
+            ++j;
+        const QByteArray encoded = text.sliced(i, j - i).toUtf8();
+        const qsizetype at = out - bytes.constData();
+        // The bytes still to come: this run's and at most one a character after it.
+        const qsizetype needed = at + encoded.size() + (n - j);
+        if (bytes.capacity() < needed)
+            bytes.reserve(qMax(needed, 2 * bytes.capacity()));
+        bytes.resize(needed);
+        out = std::copy(encoded.constBegin(), encoded.constEnd(), bytes.data() + at);
+        i = j;
+    }
+    bytes.resize(out - bytes.constData());
 }
 
 void writeTextLines(const QString& path, const QStringList& lines) {

@@ -46,6 +46,10 @@ void writeFileAtomically(const QString& path, const std::function<bool(QIODevice
 // writeFileAtomically with the bytes as the content.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 
+// Appends the text as UTF-8: the bytes QString::toUtf8() gives (a lone surrogate half becomes
+// "?"), without a string of its own for them. The byte array grows as appending does.
+void appendUtf8(QByteArray& bytes, QStringView text);
+
 // Writes the lines with CR LF after every line, UTF-8 without byte-order mark.
 void writeTextLines(const QString& path, const QStringList& lines);
 

@@ -7,8 +7,19 @@ namespace core {
 std::vector<QStringView> lineViews(QStringView text) {
     std::vector<QStringView> lines;
     const qsizetype n = text.size();
-    const char16_t* data = text.utf16();
     qsizetype start = 0;
+    // Text from the message area ends its lines with LF alone: then the search for the next
+    // LF, which the string class does many characters at a time, finds every line end.
+    if (!text.contains(u'\r')) {
+        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', start)) {
+            lines.push_back(text.mid(start, at - start));
+            start = at + 1;
+        }
+        if (start < n)
+            lines.push_back(text.mid(start));
+        return lines;
+    }
+    const char16_t* data = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c == u'\r' || c == u'\n') {

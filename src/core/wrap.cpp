@@ -7,6 +7,10 @@
 
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 int marginFromText(const QString& text) {
@@ -181,16 +185,17 @@ namespace {
 
 // Greedy, as a text area lays out a paragraph: pushes the offset where each further line
 // begins.
+// Every line starts at column indent (the carried quote prefix; less than the margin).
 template <class Units>
-void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
+void wrapUnits(const Units& units, int margin, int indent, std::vector<qsizetype>& breaks) {
     const qsizetype n = units.size();
     qsizetype lineStart = 0; // where the current output line begins in the text
-    qsizetype col = 0;       // column reached on the current output line
+    qsizetype col = indent;  // column reached on the current output line
     qsizetype i = 0;
     auto breakAt = [&](qsizetype offset) {
         breaks.push_back(offset);
         lineStart = offset;
-        col = 0;
+        col = indent;
     };
     while (i < n) {
         if (const char16_t blank = units.blank(i)) {
@@ -210,8 +215,8 @@ void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
         }
         if (units.begin(i) > lineStart) {
             breakAt(units.begin(i));
-            if (width <= margin) {
-                col = width;
+            if (indent + width <= margin) {
+                col = indent + width;
                 i = j;
                 continue;
             }
@@ -234,11 +239,11 @@ void wrapUnits(const Units& units, int margin, std::vector<qsizetype>& breaks) {
 // The same greedy wrap for Latin text, the usual case: below U+0300 every UTF-16 unit is
 // a character of its own and takes one column (the soft hyphen none), so no segmentation
 // is needed. Returns false, having done nothing useful, at the first unit that needs it.
-bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
+bool plainBreaks(QStringView line, int margin, int indent, std::vector<qsizetype>& breaks) {
     const char16_t* p = line.utf16();
     const qsizetype n = line.size();
     qsizetype lineStart = 0;
-    qsizetype col = 0;
+    qsizetype col = indent;
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = p[i];
@@ -269,9 +274,9 @@ bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
         if (i > lineStart) {
             breaks.push_back(i);
             lineStart = i;
-            col = 0;
-            if (width <= margin) {
-                col = width;
+            col = indent;
+            if (indent + width <= margin) {
+                col = indent + width;
                 i = j;
                 continue;
             }
@@ -286,7 +291,7 @@ bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
             if (col + cw > margin && i > lineStart) {
                 breaks.push_back(i);
                 lineStart = i;
-                col = 0;
+                col = indent;
             }
             col += cw;
         }
@@ -294,20 +299,104 @@ bool plainBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
     return true;
 }
 
+// The same greedy wrap for the lines nearly every message is made of: printable characters
+// below U+00AD with spaces as the only blanks. Each unit is then one column, so a unit's
+// column follows from its offset, and only the word at the margin of each output line is
+// looked at. Returns false, having done nothing, for any other line.
+bool simpleBreaks(QStringView line, int margin, int indent, std::vector<qsizetype>& breaks) {
+    const char16_t* p = line.utf16();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters a check: U+0020 to U+00AC, compared as signed numbers once shifted.
+    const __m128i low = _mm_set1_epi16(short(0x20));
+    const __m128i bound = _mm_set1_epi16(short((0xAD - 0x20) ^ 0x8000));
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i shifted = _mm_xor_si128(_mm_sub_epi16(c, low), flip);
+        if (_mm_movemask_epi8(_mm_cmplt_epi16(shifted, bound)) != 0xFFFF)
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (char16_t(p[i] - 0x20) >= char16_t(0xAD - 0x20))
+            return false;
+    const qsizetype room = margin - indent; // at least 1: a carried prefix leaves half
+    qsizetype lineStart = 0;
+    bool cutting = false; // the current line starts inside a word cut at the margin
+    auto firstWordFrom = [&](qsizetype k) {
+        while (k < n && p[k] == u' ')
+            ++k;
+        return k;
+    };
+    for (;;) {
+        const qsizetype limit = lineStart + room; // the first offset past the margin
+        if (limit >= n)
+            return true;
+        qsizetype next = limit;
+        if (p[limit] == u' ') {
+            // Blanks never break: the next line starts at the next word.
+            next = firstWordFrom(limit);
+            cutting = false;
+        } else {
+            qsizetype start = limit;
+            while (start > lineStart && p[start - 1] != u' ')
+                --start;
+            if (start > lineStart) {
+                next = start; // the word that does not fit goes below
+                cutting = false;
+            } else if (!cutting) {
+                // A word wider than the margin: a link stays whole, past it; any other word
+                // is cut where the line is full.
+                qsizetype end = limit;
+                while (end < n && p[end] != u' ')
+                    ++end;
+                if (holdsLink(line.sliced(start, end - start)))
+                    next = firstWordFrom(end);
+                else
+                    cutting = true;
+            }
+        }
+        if (next >= n)
+            return true;
+        breaks.push_back(next);
+        lineStart = next;
+    }
+}
+
 struct WrapScratch {
     std::vector<Cluster> clusters;
     std::vector<qsizetype> breaks;
 };
 
+// The columns of a quote prefix (">", blanks and tabs only).
+int prefixColumns(QStringView prefix) {
+    int col = 0;
+    for (const QChar c : prefix)
+        col = c == u'\t' ? (col / kTabWidth + 1) * kTabWidth : col + 1;
+    return col;
+}
+
+// The breaks of a line as offsets into it. A carried quote prefix stands at the start of
+// every line, the first included, and is never broken: the wrap runs over the rest of the
+// line, each line starting at the prefix's width.
 void computeBreaks(QStringView line, int margin, WrapScratch& scratch) {
     scratch.breaks.clear();
     if (line.isEmpty())
         return;
-    if (plainBreaks(line, margin, scratch.breaks))
-        return;
-    scratch.breaks.clear();
-    segment(line, scratch.clusters);
-    wrapUnits(ClusterUnits{&scratch.clusters, line}, margin, scratch.breaks);
+    const QStringView prefix = carriedPrefix(line, margin);
+    const QStringView rest = line.sliced(prefix.size());
+    const int indent = prefixColumns(prefix);
+    if (!simpleBreaks(rest, margin, indent, scratch.breaks) &&
+        !plainBreaks(rest, margin, indent, scratch.breaks)) {
+        scratch.breaks.clear();
+        segment(rest, scratch.clusters);
+        wrapUnits(ClusterUnits{&scratch.clusters, rest}, margin, indent, scratch.breaks);
+    }
+    if (!prefix.isEmpty())
+        for (qsizetype& b : scratch.breaks)
+            b += prefix.size();
 }
 
 void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratch& scratch) {
@@ -316,15 +405,34 @@ void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratc
         out.append(line); // shares the text, no copy
         return;
     }
+    const QStringView prefix = carriedPrefix(line, margin);
     qsizetype from = 0;
     for (const qsizetype to : scratch.breaks) {
-        out.append(line.mid(from, to - from));
+        out.append((from > 0 ? prefix.toString() : QString()) + line.mid(from, to - from));
         from = to;
     }
-    out.append(line.mid(from));
+    out.append(prefix.toString() + line.mid(from));
 }
 
 } // namespace
+
+QStringView quotePrefix(QStringView line) {
+    qsizetype k = 0;
+    qsizetype lastQuote = -1;
+    for (; k < line.size(); ++k) {
+        const char16_t c = line.at(k).unicode();
+        if (c == u'>')
+            lastQuote = k;
+        else if (c != u' ' && c != u'\t')
+            break;
+    }
+    return lastQuote < 0 ? QStringView() : line.first(k);
+}
+
+QStringView carriedPrefix(QStringView line, int margin) {
+    const QStringView prefix = quotePrefix(line);
+    return prefixColumns(prefix) * 2 <= margin ? prefix : QStringView();
+}
 
 void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
     WrapScratch scratch;
@@ -385,6 +493,17 @@ void StreamingJoin::add(QStringView line) {
     }
     passWaiting();
     m_sink.append(line);
+    m_sink.endLine();
+}
+
+void StreamingJoin::add(QStringView prefix, QStringView piece) {
+    if (prefix.isEmpty()) {
+        add(piece);
+        return;
+    }
+    passWaiting();
+    m_sink.append(prefix);
+    m_sink.append(piece);
     m_sink.endLine();
 }
 

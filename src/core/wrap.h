@@ -28,16 +28,27 @@ int codePointColumns(char32_t codePoint);
 // "mailto:" or "news:" (ASCII letters in any case).
 bool holdsLink(QStringView word);
 
+// The quote prefix of a line: its leading run of ">" and blanks (space, tab) when that run
+// holds a ">"; empty otherwise.
+QStringView quotePrefix(QStringView line);
+
+// What the wrap carries onto every further line of a line: its quote prefix, when that takes
+// at most half the margin (a deeper quote wraps as unquoted text does); empty otherwise.
+QStringView carriedPrefix(QStringView line, int margin);
+
 // Wraps one line into lines of at most margin columns (margin >= 1). A line breaks after the
 // last run of blanks (space, tab) that lets it fit; that run stays at the end of the upper
 // line and does not count against the margin. A tab advances to the next multiple of 8.
 // A word wider than the margin is cut after margin columns, unless it holds a link: that
 // word goes whole onto a line of its own, past the margin. An empty line stays one empty
-// line. Joining the result gives the line back unchanged.
+// line. A quoted line stays quoted: every further line begins with the carried prefix
+// (carriedPrefix), which counts in the margin and is never broken off. Joining the result,
+// without the carried prefixes, gives the line back unchanged.
 QStringList wrapLine(const QString& line, int margin);
 
 // The same wrap as offsets: fills breaks with the offset at which each further line begins
-// (empty when the line stays whole). Reuses the vector's storage.
+// (empty when the line stays whole); each further line is written after
+// carriedPrefix(line, margin). Reuses the vector's storage.
 void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks);
 
 // Joins an angle-bracket token that the wrap split: repeatedly, the first line whose trimmed
@@ -62,6 +73,10 @@ class StreamingJoin {
 public:
     explicit StreamingJoin(LineSink& sink) : m_sink(sink) {}
     void add(QStringView line);
+    // A further line of a wrapped quoted line: the carried prefix, then its piece. It begins
+    // with ">", so it never opens a token; and it follows a piece of its own line, which
+    // opens none either, so that nothing waits for it to close one.
+    void add(QStringView prefix, QStringView piece);
     void finish();
 
 private:

@@ -8,9 +8,12 @@ QString typedText(const QPlainTextEdit* area) {
 }
 
 QString typedText(QString rawText) {
-    for (QChar& c : rawText) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
+    // Without a branch for each character, so that the compiler handles many at a time: the
+    // text of a long message passes here at every send.
+    char16_t* p = reinterpret_cast<char16_t*>(rawText.data());
+    for (qsizetype i = 0, n = rawText.size(); i < n; ++i) {
+        const char16_t c = p[i];
+        p[i] = (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) ? u'\n' : c;
     }
     return rawText;
 }

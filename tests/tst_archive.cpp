@@ -206,26 +206,23 @@ void TestArchive::scrubOverwritesInPlace() {
     ProgramFolder folder;
     folder.write(QStringLiteral("sendmessage.txt"), "0123456789");
     const QString path = folder.file(QStringLiteral("sendmessage.txt"));
-    QString observed = path;
-#ifdef Q_OS_UNIX
-    observed = folder.file(QStringLiteral("other-name"));
-    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(observed).constData()),
-             0);
-#endif
+    // Held open from before the scrub: it sees the passes only if they overwrite the file
+    // itself rather than a new one put in its place.
+    QFile observed(path);
+    QVERIFY(observed.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     QList<qint64> sizes;
     QList<QByteArray> contents;
     core::scrubFile(path, [&](int pass, qint64 written) {
         QCOMPARE(pass, sizes.size() + 1);
         sizes.append(written);
-        QFile f(observed);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        contents.append(f.readAll());
+        QVERIFY(observed.seek(0));
+        contents.append(observed.read(100));
     });
     QCOMPARE(sizes, QList<qint64>(7, 10));
     QCOMPARE(contents, QList<QByteArray>(7, scrubPattern(10)));
     QVERIFY(folder.exists(QStringLiteral("sendmessage.txt")));
     QCOMPARE(QFileInfo(path).size(), 0);
-    QCOMPARE(QFileInfo(observed).size(), 0);
+    QCOMPARE(observed.size(), 0);
 }
 
 void TestArchive::scrubMissingFileLeavesEmptyFile() {

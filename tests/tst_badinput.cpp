@@ -212,7 +212,8 @@ void TestBadInput::badInput_data() {
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()
-        << QStringList{noConfig, cannotOpen("pelm.cfg", "file to open is a directory$"),
+        << QStringList{noConfig,
+                       cannotOpen("pelm.cfg", "it is a folder, which is not a regular file$"),
                        "^skipped$", sent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg read-only")

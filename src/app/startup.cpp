@@ -245,7 +245,8 @@ void TForm1::FormCloseQuery() {
         // Not reported: a folder that cannot be written was reported by the save just now,
         // and the record holds nothing but the last tunnel command.
         try {
-            core::writeWholeFile(core::programPath(QStringLiteral("socat.txt")), QByteArray());
+            core::writeWholeFile(core::programPath(QStringLiteral("socat.txt")), QByteArray(),
+                                 core::FileKind::Route);
         } catch (const core::Failure&) {
         }
     }

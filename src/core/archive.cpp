@@ -1,6 +1,7 @@
 #include "core/archive.h"
 
 #include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/programfolder.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
@@ -31,9 +32,8 @@ QString archivePath() {
 
 QString readArchiveForViewer(qint64 limit) {
     const QString path = archivePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    QFile file;
+    openFile(file, path, QIODevice::ReadOnly, FileKind::Message);
     // A separator that ends just where the limit begins marks an entry that fits whole: read
     // the bytes of one separator more.
     const QByteArray separator = kSeparatorLine + "\r\n";
@@ -233,9 +233,8 @@ QByteArray archiveEntry(const QString& message, const QDateTime& when,
 qint64 appendArchiveEntry(const QString& path, const QString& message, const QDateTime& when,
                           const DateTimeSeparators& separators) {
     // Appended in place on purpose: the archive is never rewritten by a send.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    QFile file;
+    openFile(file, path, QIODevice::ReadWrite | QIODevice::Append, FileKind::Message);
     cutDamagedTail(file, path);
     const qint64 oldSize = file.size();
     // The system's reason, taken where the write failed: the file device may only know
@@ -261,8 +260,9 @@ qint64 appendArchiveEntry(const QString& path, const QString& message, const QDa
 }
 
 void takeBackArchiveEntry(const QString& path, qint64 entryStart) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.resize(entryStart))
+    QFile file;
+    openFile(file, path, QIODevice::ReadWrite, FileKind::Message, QStringLiteral("write"));
+    if (!file.resize(entryStart))
         throwFileError(QStringLiteral("write"), path, file.errorString());
 }
 
@@ -285,17 +285,12 @@ void syncToDisk(QFile& file, const QString& path) {
 void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass) {
     // A bare name belongs to the program folder, never to the working directory.
     const QString path = QFileInfo(fileName).isRelative() ? programPath(fileName) : fileName;
-    qint64 size = 0;
-    {
-        QFile probe(path);
-        if (probe.open(QIODevice::ReadOnly))
-            size = probe.size();
-    }
     // Read-write keeps the file's blocks: the passes overwrite them instead of truncating
-    // first and writing fresh ones elsewhere.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    // first and writing fresh ones elsewhere. Never through a link, and never a file another
+    // name reaches: the scrub would empty someone else's file.
+    QFile file;
+    openFile(file, path, QIODevice::ReadWrite | QIODevice::Unbuffered, FileKind::Route);
+    const qint64 size = file.size();
 
     // Exactly the file's own bytes, whatever its line ends and encoding: a pass that grew the
     // file could fill the disk and leave pattern bytes behind.

@@ -1,5 +1,7 @@
 #include "core/editorfiles.h"
 
+#include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/programfolder.h"
 
 #include <QCryptographicHash>
@@ -58,9 +60,12 @@ QString replacementPairsPath() {
 }
 
 QByteArray fileFingerprint(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    try {
+        openFile(file, path, QIODevice::ReadOnly, FileKind::Data);
+    } catch (const Failure&) {
         return QByteArray();
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&file))
         return QByteArray();

@@ -141,11 +141,14 @@ QStringList OutgoingCopy::lines() const {
 }
 
 void OutgoingCopy::write(const QString& path) const {
-    writeFileAtomically(path, [this](QIODevice& file) {
-        FileSink sink(file);
-        sendLines(sink);
-        return !sink.failed() && sink.flush();
-    });
+    writeFileAtomically(
+        path,
+        [this](QIODevice& file) {
+            FileSink sink(file);
+            sendLines(sink);
+            return !sink.failed() && sink.flush();
+        },
+        FileKind::Message);
 }
 
 } // namespace core

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace core {
@@ -16,9 +15,8 @@ namespace {
 constexpr qint64 kNoLimit = -1;
 
 QByteArray readBytes(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    QFile file;
+    openFile(file, path, QIODevice::ReadOnly, FileKind::Data);
     // Read one byte past the limit: the size a file reports can be wrong (a pipe, /proc).
     QByteArray bytes = limit == kNoLimit ? file.readAll() : file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
@@ -69,46 +67,27 @@ QString readDataFileText(const QString& path) {
     return lines;
 }
 
-void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    // The replacement would take the place of whatever the path leads to: a device or a pipe
-    // behind a link must never become a regular file.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir())
-        throwFileError(QStringLiteral("write"), path,
-                       QStringLiteral("%1 is not a regular file")
-                           .arg(QDir::toNativeSeparators(target.canonicalFilePath())));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwFileError(QStringLiteral("write"), path, file.errorString());
-    // The last buffered bytes are written by the flush: commit() would not report their
-    // failure (a full disk), and would put an empty or cut file in the old one's place.
-    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throwFileError(QStringLiteral("write"), path, reason);
-    }
-    if (!file.commit())
-        throwFileError(QStringLiteral("write"), path, file.errorString());
+void writeWholeFile(const QString& path, const QByteArray& bytes, FileKind kind) {
+    writeFileAtomically(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, kind);
 }
 
-void writeWholeFile(const QString& path, const QByteArray& bytes) {
-    writeFileAtomically(path,
-                        [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
-}
-
-void writeTextLines(const QString& path, const QStringList& lines) {
+void writeTextLines(const QString& path, const QStringList& lines, FileKind kind) {
     // Streamed a line at a time: a large message is never held a second time as a whole.
-    writeFileAtomically(path, [&lines](QIODevice& file) {
-        QByteArray bytes;
-        for (const QString& line : lines) {
-            bytes.clear(); // keeps its capacity for the next line
-            bytes += line.toUtf8();
-            bytes += "\r\n";
-            if (file.write(bytes) != bytes.size())
-                return false;
-        }
-        return true;
-    });
+    writeFileAtomically(
+        path,
+        [&lines](QIODevice& file) {
+            QByteArray bytes;
+            for (const QString& line : lines) {
+                bytes.clear(); // keeps its capacity for the next line
+                bytes += line.toUtf8();
+                bytes += "\r\n";
+                if (file.write(bytes) != bytes.size())
+                    return false;
+            }
+            return true;
+        },
+        kind);
 }
 
 } // namespace core

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/fileaccess.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // The one way data files are read and written whole.
 namespace core {
@@ -38,15 +38,10 @@ QStringList readDataFileLines(const QString& path);
 // end kept, so that a last empty line stays one.
 QString readDataFileText(const QString& path);
 
-// Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.
-// write puts the content into the new file and returns false when a write failed; the old
-// file then stays. Throws core::Failure with the path and the system's reason.
-void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
-
-// writeFileAtomically with the bytes as the content.
-void writeWholeFile(const QString& path, const QByteArray& bytes);
+// writeFileAtomically (core/fileaccess.h) with the bytes as the content.
+void writeWholeFile(const QString& path, const QByteArray& bytes, FileKind kind = FileKind::Data);
 
 // Writes the lines with CR LF after every line, UTF-8 without byte-order mark.
-void writeTextLines(const QString& path, const QStringList& lines);
+void writeTextLines(const QString& path, const QStringList& lines, FileKind kind = FileKind::Data);
 
 } // namespace core

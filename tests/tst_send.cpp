@@ -354,6 +354,10 @@ void TestSend::utf8HeadersOffered_data() {
         << headers + body << 1 << headers + mime + body;
     QTest::newRow("no sends as it is") << headers + body << 2 << headers + body;
     QTest::newRow("x stops") << headers + body << 5 << QString();
+    // Only an explicit answer sends.
+    QTest::newRow("escape stops") << headers + body << int(ModalAnswerer::kEscape) << QString();
+    QTest::newRow("a close of the box stops")
+        << headers + body << int(ModalAnswerer::kWindowClose) << QString();
     QTest::newRow("a folded last header keeps its continuation")
         << headers + "X-Note: a\n b\n" + body << 1 << headers + "X-Note: a\n b\n" + mime + body;
     const QString bare = QString::fromUtf8("To: a\nChain: *\nSubject: Grüße");

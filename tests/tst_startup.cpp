@@ -668,6 +668,10 @@ void TestStartup::scrubQuestion_data() {
     QTest::newRow("Yes: scrubbed, closed") << 1 << true << true;
     QTest::newRow("No: kept, closed") << 2 << true << false;
     QTest::newRow("X: the program stays") << 5 << false << false;
+    // Nothing closes by accident.
+    QTest::newRow("Escape: the program stays") << int(ModalAnswerer::kEscape) << false << false;
+    QTest::newRow("a close of the box: the program stays")
+        << int(ModalAnswerer::kWindowClose) << false << false;
 }
 
 void TestStartup::scrubQuestion() {

@@ -204,9 +204,12 @@ void TForm1::SendButtonClick() {
         return;
 
     if (core::needsUtf8Headers(text, lines)) {
-        const int answer = askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
-                                         QString::fromUtf16(core::kUtf8HeadersQuestion));
-        if (answer == TMsgBxDlg1::ResultX)
+        // "No" sends without the headers: only an explicit answer sends, and Escape or a
+        // close of the box stops the send as the red "X" does.
+        const int answer =
+            askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
+                          QString::fromUtf16(core::kUtf8HeadersQuestion), TMsgBxDlg1::ResultX);
+        if (answer != TMsgBxDlg1::ResultFirst && answer != TMsgBxDlg1::ResultSecond)
             return;
         if (answer == TMsgBxDlg1::ResultFirst) {
             const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);

@@ -221,7 +221,8 @@ bool TForm1::ConfirmClose() {
     if (!text.isEmpty()) {
         const int answer = askMessageBox(
             QStringLiteral("Yes"), QStringLiteral("No"), 2,
-            QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
+            QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"),
+            TMsgBxDlg1::ResultX); // Escape keeps the program open rather than closing unasked
         if (answer == TMsgBxDlg1::ResultX)
             return false;
         if (answer == TMsgBxDlg1::ResultFirst)

@@ -353,8 +353,10 @@ void TestBadInput::badInput() {
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
                              [&](const QString& line) { return matches(pattern, line); }),
                  qPrintable(pattern + QStringLiteral(" not in:\n") + output));
-    // Closing offers to scrub an archive that holds messages; the client keeps it.
-    told << QStringLiteral("^box:Scrub 'Sent' messages file\\?");
+    // Closing offers to scrub an archive that holds messages; the client keeps it. After a
+    // send that did not succeed it asks about the unsent message; the client discards it.
+    told << QStringLiteral("^box:Scrub 'Sent' messages file\\?")
+         << QStringLiteral("^box:The last message was not sent\\.  Discard it\\?$");
     for (const QString& line : lines) {
         const bool message = line.startsWith(u"error:") || line.startsWith(u"box:");
         QVERIFY2(!message || std::any_of(told.begin(), told.end(),

@@ -686,6 +686,8 @@ void TestSend::hangingRemailerIsStopped() {
             Form1->windowHandle()->close();
     });
     stopper.start();
+    if (how == "close")
+        m_answerer->queue(1); // the unsent message: discard it
     send();
 
     QCOMPARE(pids.size(), 2);
@@ -693,10 +695,12 @@ void TestSend::hangingRemailerIsStopped() {
     QVERIFY(stopShown);
     QCOMPARE(Form1->Memo1->toPlainText(),
              QStringLiteral("Connecting...\n[The remailer was stopped before it finished.]\n"));
-    // A close request stops the run, and then the window closes as any close does (nothing to
-    // ask here: the report is no typed message and nothing was archived).
+    // A close request stops the run, and then the window closes as any close does: it asks
+    // about the message that was not sent (the report is no typed message and nothing was
+    // archived).
     if (how == "close") {
         QTRY_VERIFY(Form1->isHidden());
+        QCOMPARE(m_answerer->seen, QStringList{"box:The last message was not sent.  Discard it?"});
         QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray()); // no copy outlives a close
     } else {
         QVERIFY(Form1->isVisible());

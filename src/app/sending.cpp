@@ -232,6 +232,7 @@ void TForm1::SendButtonClick() {
 
     const ReleasedAtEnd releaseCopy(Memo3);
     lines = std::vector<QStringView>(); // the copy finds its own lines
+    m_unsentMessage = text;             // until the copy is scrubbed: a close asks about it
     Memo3 = core::OutgoingCopy(std::move(text));
     if (MarginOnOff1->isChecked())
         WrapMessage();
@@ -272,6 +273,7 @@ void TForm1::SendButtonClick() {
                                 : QStringLiteral("Message sent!"));
     MarkMessageUntyped(); // the report is the program's text
     ScrubFile(core::programPath(kMessageFile));
+    m_unsentMessage.clear();
 }
 
 void TForm1::RunRemailer(const QString& programName, const QString& parameterText) {

@@ -14,9 +14,9 @@ namespace {
 
 constexpr qint64 kNoLimit = -1;
 
-QByteArray readBytes(const QString& path, qint64 limit) {
+QByteArray readBytes(const QString& path, qint64 limit, FileKind kind = FileKind::Data) {
     QFile file;
-    openFile(file, path, QIODevice::ReadOnly, FileKind::Data);
+    openFile(file, path, QIODevice::ReadOnly, kind);
     // Read one byte past the limit: the size a file reports can be wrong (a pipe, /proc).
     QByteArray bytes = limit == kNoLimit ? file.readAll() : file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
@@ -47,12 +47,12 @@ QString decodeText(const QByteArray& bytes) {
     return text;
 }
 
-QByteArray readWholeFile(const QString& path) {
-    return readBytes(path, kNoLimit);
+QByteArray readWholeFile(const QString& path, FileKind kind) {
+    return readBytes(path, kNoLimit, kind);
 }
 
-QString readTextFile(const QString& path) {
-    return decodeText(readWholeFile(path));
+QString readTextFile(const QString& path, FileKind kind) {
+    return decodeText(readWholeFile(path, kind));
 }
 
 QStringList readDataFileLines(const QString& path) {

@@ -11,11 +11,11 @@
 namespace core {
 
 // Reads a whole file as it is, byte for byte. Throws core::Failure when it cannot be read.
-QByteArray readWholeFile(const QString& path);
+QByteArray readWholeFile(const QString& path, FileKind kind = FileKind::Data);
 
 // Reads a whole file as UTF-8 (a byte-order mark is dropped, bytes that are not UTF-8
 // become replacement characters). Throws core::Failure when the file cannot be read.
-QString readTextFile(const QString& path);
+QString readTextFile(const QString& path, FileKind kind = FileKind::Data);
 
 // UTF-8 as it stands: every character kept, a U+FEFF at the start included (which
 // QString::fromUtf8 would drop), bytes that are not UTF-8 as replacement characters.

@@ -234,6 +234,7 @@ void TMsgBxDlg1::CentralMessagesRtn(QString& answer, int mode, const QString& te
     // by the window system.
     const int dismissResult = std::exchange(m_dismissResult, ResultSecond);
     if (programEnding()) {
+        m_startOnFirst = false;
         m_result = dismissResult;
         answer.clear();
         return;
@@ -244,6 +245,7 @@ void TMsgBxDlg1::CentralMessagesRtn(QString& answer, int mode, const QString& te
         m_asker = (parentWidget() && parentWidget()->isVisible()) ? parentWidget() : nullptr;
     m_result = exec();
     m_dismissResult = ResultSecond;
+    m_startOnFirst = false;
     m_answer = MsgBxMaskEdit1->text();
     MsgBxMaskEdit1->clear();
     answer = m_answer;
@@ -396,6 +398,8 @@ void TMsgBxDlg1::takeFirstFocus() {
         first = MsgBxMaskEdit1;
     else if (singleRow)
         first = CentralMsgBxButtonOK2;
+    else if (m_startOnFirst)
+        first = CentralMsgBxButtonOK;
     first->setFocus(Qt::TabFocusReason);
 }
 

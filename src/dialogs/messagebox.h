@@ -63,6 +63,9 @@ public:
     // program ends, for the next question only: a question whose second answer still lets
     // its action go on passes ResultX, so that nothing goes on by accident.
     void setDismissResult(int result) { m_dismissResult = result; }
+    // The next question opens on its first answer: for one whose second answer cannot be
+    // undone.
+    void setStartOnFirst(bool first) { m_startOnFirst = first; }
     void done(int result) override;
 
 protected:
@@ -91,6 +94,7 @@ private:
     bool m_firstActivation = true;
     int m_result = 0;
     int m_dismissResult = ResultSecond;
+    bool m_startOnFirst = false;
 };
 
 // The one instance.

@@ -188,6 +188,21 @@ void TestArchive::damagedTailCutBeforeAppend_data() {
     QTest::newRow("separator without its last line end") << one.chopped(2) << one.chopped(2);
     QTest::newRow("text not written by an append") << one + "my own note\r\n"
                                                    << one + "my own note\r\n";
+    // An entry is known only by its header: the separator line and the time line after it.
+    const QByteArray carets = QByteArray(73, '^');
+    QTest::newRow("a note at the top, no entry yet")
+        << QByteArray("[1] remember this\r\n") << QByteArray("[1] remember this\r\n");
+    QTest::newRow("a note at the top before the entries")
+        << "[1] notes\r\n" + one << "[1] notes\r\n" + one;
+    QTest::newRow("text like a stamp after an entry") << one + "[1] note" << one + "[1] note";
+    QTest::newRow("half entry whose message holds a line of 73 ^")
+        << one + "[2024/01/01 00:00:00]\r\nabove\r\n" + carets + "\r\nbelow, cut he" << one;
+    const QByteArray withCarets =
+        one + "[2024/01/01 00:00:00]\r\nabove\r\n" + carets + "\r\nbelow" + kSeparator;
+    QTest::newRow("complete entry whose message holds a line of 73 ^") << withCarets << withCarets;
+    QTest::newRow("a time line cut short") << one + "[2024/01/0" << one;
+    QTest::newRow("half entry with other separators")
+        << one + "[2024.01.01 00.00.00]\r\nhalf" << one;
 }
 
 void TestArchive::damagedTailCutBeforeAppend() {
@@ -200,8 +215,8 @@ void TestArchive::damagedTailCutBeforeAppend() {
     QCOMPARE(folder.read(kArchive), kept + "[2024/01/02 08:00:00]\r\ntwo" + kSeparator);
 }
 
-// The passes must land on the file's own blocks: a second name for the same file (a hard
-// link) sees every pass and ends empty too, which a delete-and-recreate would not give.
+// The passes must land on the file's own blocks: a handle held open on the file sees every
+// pass and ends empty too, which a delete-and-recreate would not give.
 void TestArchive::scrubOverwritesInPlace() {
     ProgramFolder folder;
     folder.write(QStringLiteral("sendmessage.txt"), "0123456789");

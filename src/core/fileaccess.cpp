@@ -26,6 +26,8 @@ std::function<void(const QString&)>& privacyNotice() {
     return notice;
 }
 
+#ifndef Q_OS_WIN
+
 void tellNarrowed(const QString& path) {
     if (privacyNotice())
         privacyNotice()(path);
@@ -34,8 +36,6 @@ void tellNarrowed(const QString& path) {
 bool writes(QIODevice::OpenMode mode) {
     return mode & QIODevice::WriteOnly;
 }
-
-#ifndef Q_OS_WIN
 
 constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;

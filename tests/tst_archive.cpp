@@ -188,6 +188,21 @@ void TestArchive::damagedTailCutBeforeAppend_data() {
     QTest::newRow("separator without its last line end") << one.chopped(2) << one.chopped(2);
     QTest::newRow("text not written by an append") << one + "my own note\r\n"
                                                    << one + "my own note\r\n";
+    // An entry is known only by its header: the separator line and the time line after it.
+    const QByteArray carets = QByteArray(73, '^');
+    QTest::newRow("a note at the top, no entry yet")
+        << QByteArray("[1] remember this\r\n") << QByteArray("[1] remember this\r\n");
+    QTest::newRow("a note at the top before the entries")
+        << "[1] notes\r\n" + one << "[1] notes\r\n" + one;
+    QTest::newRow("text like a stamp after an entry") << one + "[1] note" << one + "[1] note";
+    QTest::newRow("half entry whose message holds a line of 73 ^")
+        << one + "[2024/01/01 00:00:00]\r\nabove\r\n" + carets + "\r\nbelow, cut he" << one;
+    const QByteArray withCarets =
+        one + "[2024/01/01 00:00:00]\r\nabove\r\n" + carets + "\r\nbelow" + kSeparator;
+    QTest::newRow("complete entry whose message holds a line of 73 ^") << withCarets << withCarets;
+    QTest::newRow("a time line cut short") << one + "[2024/01/0" << one;
+    QTest::newRow("half entry with other separators")
+        << one + "[2024.01.01 00.00.00]\r\nhalf" << one;
 }
 
 void TestArchive::damagedTailCutBeforeAppend() {
@@ -200,32 +215,29 @@ void TestArchive::damagedTailCutBeforeAppend() {
     QCOMPARE(folder.read(kArchive), kept + "[2024/01/02 08:00:00]\r\ntwo" + kSeparator);
 }
 
-// The passes must land on the file's own blocks: a second name for the same file (a hard
-// link) sees every pass and ends empty too, which a delete-and-recreate would not give.
+// The passes must land on the file's own blocks: a handle held open on the file sees every
+// pass and ends empty too, which a delete-and-recreate would not give.
 void TestArchive::scrubOverwritesInPlace() {
     ProgramFolder folder;
     folder.write(QStringLiteral("sendmessage.txt"), "0123456789");
     const QString path = folder.file(QStringLiteral("sendmessage.txt"));
-    QString observed = path;
-#ifdef Q_OS_UNIX
-    observed = folder.file(QStringLiteral("other-name"));
-    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(observed).constData()),
-             0);
-#endif
+    // Held open from before the scrub: it sees the passes only if they overwrite the file
+    // itself rather than a new one put in its place.
+    QFile observed(path);
+    QVERIFY(observed.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     QList<qint64> sizes;
     QList<QByteArray> contents;
     core::scrubFile(path, [&](int pass, qint64 written) {
         QCOMPARE(pass, sizes.size() + 1);
         sizes.append(written);
-        QFile f(observed);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        contents.append(f.readAll());
+        QVERIFY(observed.seek(0));
+        contents.append(observed.read(100));
     });
     QCOMPARE(sizes, QList<qint64>(7, 10));
     QCOMPARE(contents, QList<QByteArray>(7, scrubPattern(10)));
     QVERIFY(folder.exists(QStringLiteral("sendmessage.txt")));
     QCOMPARE(QFileInfo(path).size(), 0);
-    QCOMPARE(QFileInfo(observed).size(), 0);
+    QCOMPARE(observed.size(), 0);
 }
 
 void TestArchive::scrubMissingFileLeavesEmptyFile() {

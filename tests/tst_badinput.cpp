@@ -212,10 +212,11 @@ void TestBadInput::badInput_data() {
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()
-        << QStringList{noConfig, cannotOpen("pelm.cfg", "file to open is a directory$"),
+        << QStringList{noConfig,
+                       cannotOpen("pelm.cfg", "it is a folder, which is not a regular file$"),
                        "^skipped$",
                        // The route cannot be checked against it, so nothing leaves.
-                       "^box:The route cannot be checked, so nothing was sent: .*directory$",
+                       "^box:The route cannot be checked, so nothing was sent: .*regular file$",
                        notSent.first()}
         << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg read-only")
@@ -355,8 +356,10 @@ void TestBadInput::badInput() {
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
                              [&](const QString& line) { return matches(pattern, line); }),
                  qPrintable(pattern + QStringLiteral(" not in:\n") + output));
-    // Closing offers to scrub an archive that holds messages; the client keeps it.
-    told << QStringLiteral("^box:Scrub 'Sent' messages file\\?");
+    // Closing offers to scrub an archive that holds messages; the client keeps it. After a
+    // send that did not succeed it asks about the unsent message; the client discards it.
+    told << QStringLiteral("^box:Scrub 'Sent' messages file\\?")
+         << QStringLiteral("^box:The last message was not sent\\.  Discard it\\?$");
     for (const QString& line : lines) {
         const bool message = line.startsWith(u"error:") || line.startsWith(u"box:");
         QVERIFY2(!message || std::any_of(told.begin(), told.end(),

@@ -12,6 +12,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "core/editorfiles.h"
 #include "core/errors.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
@@ -19,8 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -188,6 +191,10 @@ private slots:
     void misconfiguredRelayLineIsNamed();
     void config2OpensThePage();
     void config2WithoutAProgramSaysSo();
+    void configBytesKept_data();
+    void configBytesKept();
+    void configEditorKeepsTheFile_data();
+    void configEditorKeepsTheFile();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -842,6 +849,99 @@ void TestEditors::config2WithoutAProgramSaysSo() {
     QCOMPARE(m_answerer->seen,
              QStringList{"box:No program was found to open " +
                          QDir::toNativeSeparators(m_folder->file("Doc/pelm.html")) + "."});
+}
+
+void TestEditors::configBytesKept_data() {
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QStringList>("lines"); // as the editor holds them when saved
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray latin1 = "Passphrase=gr\xFC\xDF"
+                              "e\r\n";
+    QTest::newRow("no edit: BOM and LF kept")
+        << QByteArray("\xEF\xBB\xBFOutfile=false\nSMTPPort=25\n")
+        << QStringList{"Outfile=false", "SMTPPort=25"}
+        << QByteArray("\xEF\xBB\xBFOutfile=false\nSMTPPort=25\n");
+    QTest::newRow("one line changed in an LF file")
+        << QByteArray("\xEF\xBB\xBFOutfile=false\nSMTPPort=25\n")
+        << QStringList{"Outfile=true", "SMTPPort=25"}
+        << QByteArray("\xEF\xBB\xBFOutfile=true\nSMTPPort=25\n");
+    QTest::newRow("a Latin-1 value kept while another line changes")
+        << "Outfile=false\r\n" + latin1 + "SMTPPort=25\r\n"
+        << QStringList{"Outfile=false",
+                       QString::fromUtf8("Passphrase=gr\xEF\xBF\xBD\xEF\xBF\xBD"
+                                         "e"),
+                       "SMTPPort=26"}
+        << "Outfile=false\r\n" + latin1 + "SMTPPort=26\r\n";
+    QTest::newRow("a Latin-1 value edited is written as UTF-8")
+        << "Outfile=false\r\n" + latin1
+        << QStringList{"Outfile=false", QString::fromUtf8("Passphrase=grüße")}
+        << QByteArray("Outfile=false\r\nPassphrase=gr\xC3\xBC\xC3\x9F"
+                      "e\r\n");
+    QTest::newRow("mixed line ends kept, a new line takes the first")
+        << QByteArray("a=1\nb=2\r\nc=3\r") << QStringList{"a=1", "b=2", "new=4", "c=3"}
+        << QByteArray("a=1\nb=2\r\nnew=4\nc=3\r");
+    QTest::newRow("a last line without a line end")
+        << QByteArray("a=1\r\nb=2") << QStringList{"a=1", "b=2"} << QByteArray("a=1\r\nb=2");
+    QTest::newRow("a line added after a last line without a line end")
+        << QByteArray("a=1\r\nb=2") << QStringList{"a=1", "b=2", "c=3"}
+        << QByteArray("a=1\r\nb=2\r\nc=3\r\n");
+    QTest::newRow("a line removed, the others kept")
+        << QByteArray("a=1\nb=\xFF\nc=3\n")
+        << QStringList{"a=1", QString::fromUtf8("b=\xEF\xBF\xBD")} << QByteArray("a=1\nb=\xFF\n");
+    QTest::newRow("lines moved and duplicated")
+        << QByteArray("# top\r\na=1\r\nb=2\r\n") << QStringList{"a=1", "# top", "a=1", "b=2"}
+        << QByteArray("a=1\r\n# top\r\na=1\r\nb=2\r\n");
+    QTest::newRow("an empty file gets CR LF")
+        << QByteArray() << QStringList{"a=1"} << QByteArray("a=1\r\n");
+}
+
+void TestEditors::configBytesKept() {
+    QFETCH(QByteArray, original);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, saved);
+    QCOMPARE(core::editedFileBytes(original, lines), saved);
+}
+
+void TestEditors::configEditorKeepsTheFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("BOM and LF") << QByteArray("\xEF\xBB\xBFOutfile=false\nSMTPPort=25\n") << true;
+    QTest::newRow("a Latin-1 passphrase") << QByteArray("Outfile=false\r\nPassphrase=gr\xFC\xDF"
+                                                        "e\r\nSMTPPort=25\r\n")
+                                          << false;
+}
+
+// Save without an edit writes nothing; an edit changes only its own line. A file that is not
+// UTF-8 says so when it opens.
+void TestEditors::configEditorKeepsTheFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, utf8);
+    m_folder->write("pelm.cfg", file);
+    const QString path = m_folder->file(QStringLiteral("pelm.cfg"));
+    const QDateTime written = QFileInfo(path).lastModified();
+    m_answerer->queue(1);
+    Form1->Config1->click();
+    QTRY_VERIFY(Form3->isVisible());
+    QCOMPARE(m_answerer->seen.size(), utf8 ? 0 : 1);
+    if (!utf8)
+        QVERIFY2(m_answerer->seen.first().contains(QStringLiteral("not valid UTF-8")),
+                 qPrintable(m_answerer->seen.first()));
+    m_answerer->seen.clear();
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("pelm.cfg"), file);
+    QCOMPARE(QFileInfo(path).lastModified(), written);
+    QVERIFY(!Form1->Config1->isDown());
+
+    m_answerer->queue(1);
+    Form1->Config1->click();
+    QTRY_VERIFY(Form3->isVisible());
+    QString text = Form3->Memo1->toPlainText();
+    text.replace(QStringLiteral("SMTPPort=25"), QStringLiteral("SMTPPort=26"));
+    Form3->Memo1->setPlainText(text);
+    Form3->Close1->click();
+    QVERIFY(Form3->isHidden());
+    QCOMPARE(m_folder->read("pelm.cfg"), QByteArray(file).replace("SMTPPort=25", "SMTPPort=26"));
 }
 
 QTEST_MAIN(TestEditors)

@@ -42,7 +42,7 @@ private slots:
 
 private:
     bool mountSmallDisk();
-    void fillDisk();
+    void fillDisk(qint64 room = 0);
 
     std::unique_ptr<ProgramFolder> m_folder;
     bool m_mounted = false;
@@ -77,7 +77,8 @@ bool TestFullDisk::mountSmallDisk() {
     return m_mounted;
 }
 
-void TestFullDisk::fillDisk() {
+// Fills the disk, then leaves room bytes free again.
+void TestFullDisk::fillDisk(qint64 room) {
     QFile filler(m_folder->file(QStringLiteral("filler")));
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
@@ -85,6 +86,8 @@ void TestFullDisk::fillDisk() {
     }
     while (filler.write("f", 1) == 1) {
     }
+    if (room > 0)
+        QVERIFY(filler.resize(qMax<qint64>(0, filler.size() - room)));
 }
 
 void TestFullDisk::init() {
@@ -109,26 +112,35 @@ void TestFullDisk::cleanup() {
 
 void TestFullDisk::wholeFileWritesKeepTheOldFile_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("bytes") << "bytes";
-    QTest::newRow("lines") << "lines";
-    QTest::newRow("outgoing copy") << "outgoing";
-    QTest::newRow("configuration keys") << "keys";
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("bytes") << "bytes" << qint64(0);
+    QTest::newRow("lines") << "lines" << qint64(0);
+    QTest::newRow("outgoing copy") << "outgoing" << qint64(0);
+    QTest::newRow("configuration keys") << "keys" << qint64(0);
+    // A large write whose first part still fits: the device itself reports no error then.
+    QTest::newRow("bytes, first part fits") << "bytes" << qint64(40000);
+    QTest::newRow("lines, first part fits") << "lines" << qint64(40000);
+    QTest::newRow("outgoing copy, first part fits") << "outgoing" << qint64(40000);
 }
 
 // Small writes too: they fit the write buffer, and only its last flush meets the full disk.
 void TestFullDisk::wholeFileWritesKeepTheOldFile() {
     QFETCH(QString, kind);
+    QFETCH(qint64, room);
     const QString path = m_folder->file(kind == QLatin1String("keys") ? QStringLiteral("pelm.cfg")
                                                                       : QStringLiteral("old.txt"));
-    fillDisk();
+    fillDisk(room);
+    // Larger than the room left, when there is any.
+    const qsizetype size = room > 0 ? qsizetype(4 * room) : 100;
     checkNoSpace(
         [&] {
             if (kind == QLatin1String("bytes"))
-                core::writeWholeFile(path, QByteArray(100, 'n'));
+                core::writeWholeFile(path, QByteArray(size, 'n'));
             else if (kind == QLatin1String("lines"))
-                core::writeTextLines(path, {QStringLiteral("new")});
+                core::writeTextLines(path, QStringList(size / 10, QStringLiteral("new line.")));
             else if (kind == QLatin1String("outgoing"))
-                core::OutgoingCopy(QStringLiteral("To: a@example.com\nSubject: s\n\nbody"))
+                core::OutgoingCopy(QStringLiteral("To: a@example.com\nSubject: s\n\n") +
+                                   QString(size, u'b'))
                     .write(path);
             else
                 core::setConfigLines(path,

@@ -445,6 +445,10 @@ void TestSend::utf8HeadersOffered_data() {
         << headers + body << 1 << headers + mime + body;
     QTest::newRow("no sends as it is") << headers + body << 2 << headers + body;
     QTest::newRow("x stops") << headers + body << 5 << QString();
+    // Only an explicit answer sends.
+    QTest::newRow("escape stops") << headers + body << int(ModalAnswerer::kEscape) << QString();
+    QTest::newRow("a close of the box stops")
+        << headers + body << int(ModalAnswerer::kWindowClose) << QString();
     QTest::newRow("a folded last header keeps its continuation")
         << headers + "X-Note: a\n b\n" + body << 1 << headers + "X-Note: a\n b\n" + mime + body;
     const QString bare = QString::fromUtf8("To: a\nChain: *\nSubject: Grüße");
@@ -823,6 +827,8 @@ void TestSend::hangingRemailerIsStopped() {
             Form1->windowHandle()->close();
     });
     stopper.start();
+    if (how == "close")
+        m_answerer->queue(1); // the unsent message: discard it
     send();
 
     QCOMPARE(pids.size(), 2);
@@ -830,10 +836,12 @@ void TestSend::hangingRemailerIsStopped() {
     QVERIFY(stopShown);
     QCOMPARE(Form1->Memo1->toPlainText(),
              QStringLiteral("Connecting...\n[The remailer was stopped before it finished.]\n"));
-    // A close request stops the run, and then the window closes as any close does (nothing to
-    // ask here: the report is no typed message and nothing was archived).
+    // A close request stops the run, and then the window closes as any close does: it asks
+    // about the message that was not sent (the report is no typed message and nothing was
+    // archived).
     if (how == "close") {
         QTRY_VERIFY(Form1->isHidden());
+        QCOMPARE(m_answerer->seen, QStringList{"box:The last message was not sent.  Discard it?"});
         QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray()); // no copy outlives a close
     } else {
         QVERIFY(Form1->isVisible());

@@ -46,6 +46,11 @@ private slots:
     void init();
     void cleanup();
 
+    void unsentMessageAfterAKill_data();
+    void unsentMessageAfterAKill();
+    void unsentMessageAtClose_data();
+    void unsentMessageAtClose();
+
     void refusalText_data();
     void refusalText();
     void guardRefusesWhileTheLockIsHeld();
@@ -286,17 +291,19 @@ void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
     QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
-// The settings are saved, the record of the last tunnel emptied and the outgoing copy of an
-// earlier failed send scrubbed, as when the window manager closes the window.
+// The settings are saved and the record of the last tunnel emptied, as when the window manager
+// closes the window; the outgoing copy of a failed send is kept for the next start's question,
+// since nobody can be asked now.
 void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QFETCH(int, signal);
     QTemporaryDir bin;
     QTemporaryDir runtime;
-    m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
     m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
     Client client(bin.path(), QStringLiteral("pelmclient"), runtime.path());
     client.start(m_folder->path());
     QVERIFY(client.waitFor(QStringLiteral("started")));
+    // As a send that failed leaves it.
+    m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
     QVERIFY(!m_folder->exists("pelmclient.ini"));
     ::kill(pid_t(client.process.processId()), signal);
     QVERIFY(client.process.waitForFinished(30000));
@@ -307,7 +314,8 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QVERIFY(
         m_folder->read("pelmclient.ini").contains("[TApplication.Form6]\r\nTorPort1_Text=9050"));
     QCOMPARE(m_folder->read("socat.txt"), QByteArray());
-    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+    QCOMPARE(m_folder->read("sendmessage.txt"),
+             QByteArray("To: a@example.com\r\nSubject: left over\r\n"));
 }
 
 // The toolkit ends the process when the X server goes away (it calls exit()); the exit hook
@@ -322,7 +330,9 @@ void TestStartup::displayLostSavesAsACloseDoes() {
     QVERIFY(m_folder->read(QStringLiteral("tst_startup.ini")).contains("FloatSpinEdit1_Value=77"));
     QVERIFY(m_folder->read(QStringLiteral("tst_startup.ini")).contains("[TApplication.Form6]"));
     QCOMPARE(m_folder->read("socat.txt"), QByteArray());
-    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+    // Nobody could be asked about the unsent message: the next start asks.
+    QCOMPARE(m_folder->read("sendmessage.txt"),
+             QByteArray("To: a@example.com\r\nSubject: left over\r\n"));
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
@@ -664,15 +674,18 @@ void TestStartup::closeEndsTunnelsAndSaves() {
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QVERIFY(!m_folder->read("socat.txt").isEmpty());
     Form1->FloatSpinEdit1->setValue(77);
-    // The outgoing copy of a send that failed: no plaintext copy outlives the program.
+    // The outgoing copy of a send that failed: the close asks, and once discarded no
+    // plaintext copy outlives the program.
     m_folder->write("sendmessage.txt", "To: a@example.com\r\n\r\nsecret\r\n");
 
+    m_answerer->queue(1);
     if (byButton)
         Form1->Close1->click();
     else
         Form1->windowHandle()->close();
     QTRY_VERIFY(!Form1->isVisible());
-    QCOMPARE(m_answerer->seen, QStringList()); // no archive: nothing asked
+    // No archive: nothing else asked.
+    QCOMPARE(m_answerer->seen, QStringList{"box:The last message was not sent.  Discard it?"});
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
     QVERIFY(m_folder->exists("socat.txt"));
     QCOMPARE(m_folder->read("socat.txt"), QByteArray());
@@ -701,6 +714,10 @@ void TestStartup::scrubQuestion_data() {
     QTest::newRow("Yes: scrubbed, closed") << 1 << true << true;
     QTest::newRow("No: kept, closed") << 2 << true << false;
     QTest::newRow("X: the program stays") << 5 << false << false;
+    // Nothing closes by accident.
+    QTest::newRow("Escape: the program stays") << int(ModalAnswerer::kEscape) << false << false;
+    QTest::newRow("a close of the box: the program stays")
+        << int(ModalAnswerer::kWindowClose) << false << false;
 }
 
 void TestStartup::scrubQuestion() {
@@ -834,6 +851,111 @@ void TestStartup::closeQuestionsStartNoStartUp() {
     QCOMPARE(m_answerer->seen.size(), 2);
     QCOMPARE(Form1->isVisible(), answer == 5);
     QVERIFY(Form1->FirstActivation);
+}
+
+void TestStartup::unsentMessageAfterAKill_data() {
+    QTest::addColumn<bool>("duringSend"); // killed while the remailer runs, or after a failure
+    QTest::addColumn<int>("answer");
+    for (const bool during : {true, false}) {
+        const char* when = during ? "killed during the send" : "killed after a failed send";
+        QTest::addRow("%s, Yes: back in the message area", when) << during << 1;
+        QTest::addRow("%s, No: scrubbed", when) << during << 2;
+        QTest::addRow("%s, Escape: asked again next time", when)
+            << during << int(ModalAnswerer::kEscape);
+    }
+}
+
+// A client killed with the outgoing copy on disk: the next start finds it and asks.
+void TestStartup::unsentMessageAfterAKill() {
+    QFETCH(bool, duringSend);
+    QFETCH(int, answer);
+    m_folder->installFakeRemailer();
+    m_folder->write("System/Warnings.txt", "# nothing flagged\r\n");
+    m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
+    m_folder->write("fake-record/.keep", "");
+    QProcess client;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(duringSend ? "PELM_FAKE_HANG" : "PELM_FAKE_EXIT", "1");
+    environment.insert("PELM_TEST_HOLD", "1");
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral(PELM_SENDING_CLIENT), {m_folder->path()});
+    QVERIFY(client.waitForStarted());
+    if (duringSend)
+        QTRY_VERIFY_WITH_TIMEOUT(m_folder->read("fake-record/hang-pids.txt").count('\n') == 2,
+                                 30000);
+    else
+        QVERIFY2(client.waitForReadyRead(30000) && client.readAllStandardOutput().contains("sent"),
+                 client.readAllStandardError().constData());
+    ::kill(pid_t(client.processId()), SIGKILL);
+    QVERIFY(client.waitForFinished());
+    const QByteArray copy = m_folder->read("sendmessage.txt");
+    QVERIFY(copy.contains("body"));
+
+    m_answerer->queue(answer);
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_COMPARE(m_answerer->seen,
+                 QStringList{"box:A message that was not sent was found (sendmessage.txt).  Put "
+                             "it back in the message area?"});
+    if (answer == ModalAnswerer::kEscape) {
+        QCOMPARE(m_folder->read("sendmessage.txt"), copy);
+        QVERIFY(Form1->Memo1->toPlainText().isEmpty());
+        return;
+    }
+    QVERIFY(m_folder->exists("sendmessage.txt"));
+    QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+    if (answer == 1) {
+        QCOMPARE(Form1->Memo1->toPlainText(), QString::fromUtf8(copy).replace("\r\n", "\n"));
+        QVERIFY(Form1->HoldsTypedMessage()); // no close drops it unasked
+    } else {
+        QVERIFY(Form1->Memo1->toPlainText().isEmpty());
+    }
+}
+
+void TestStartup::unsentMessageAtClose_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Yes: scrubbed and closed") << 1 << true;
+    QTest::newRow("No: the message back, the program open") << 2 << false;
+    QTest::newRow("Escape: the message back, the program open")
+        << int(ModalAnswerer::kEscape) << false;
+}
+
+// After a send that did not succeed, the message area holds the report; closing asks before
+// the only other copy goes.
+void TestStartup::unsentMessageAtClose() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    m_folder->installFakeRemailer();
+    m_folder->write("System/Warnings.txt", "# nothing flagged\r\n");
+    m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
+    m_folder->write("fake-record/.keep", "");
+    qputenv("PELM_FAKE_EXIT", "3");
+    startWindow();
+    QTRY_VERIFY(!Form1->FirstActivation);
+    Form1->SaveMsgs1->setDownState(false);
+    const QString message = QStringLiteral("To: a@example.com\nChain: *\nSubject: s\n\nbody");
+    Form1->Memo1->setPlainText(message);
+    Form1->Send1->click();
+    qunsetenv("PELM_FAKE_EXIT");
+    const QString report = Form1->Memo1->toPlainText();
+    QVERIFY2(report.contains("exit code 3"), qPrintable(report));
+    QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
+
+    m_answerer->queue(answer);
+    Form1->Close1->click();
+    QCOMPARE(m_answerer->seen, QStringList{"box:The last message was not sent.  Discard it?"});
+    QCOMPARE(Form1->isHidden(), closed);
+    if (closed) {
+        QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
+        return;
+    }
+    QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
+    // The message as it was sent, Chain line included, one Undo away from the report.
+    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QVERIFY(Form1->HoldsTypedMessage());
+    Form1->Memo1->undo();
+    QCOMPARE(Form1->Memo1->toPlainText(), report);
 }
 
 QTEST_MAIN(TestStartup)

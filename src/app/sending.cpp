@@ -324,12 +324,14 @@ void TForm1::SendButtonClick() {
                       core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
         return;
 
-    const bool offerUtf8Headers = core::needsUtf8Headers(text, lines);
-    const int utf8Answer = offerUtf8Headers
-                               ? askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
-                                               QString::fromUtf16(core::kUtf8HeadersQuestion))
-                               : TMsgBxDlg1::ResultSecond;
-    if (utf8Answer == TMsgBxDlg1::ResultX)
+    // "No" sends without the headers: only an explicit answer sends, and Escape or a close of
+    // the box stops the send as the red "X" does.
+    const int utf8Answer =
+        core::needsUtf8Headers(text, lines)
+            ? askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
+                            QString::fromUtf16(core::kUtf8HeadersQuestion), TMsgBxDlg1::ResultX)
+            : TMsgBxDlg1::ResultSecond;
+    if (utf8Answer != TMsgBxDlg1::ResultFirst && utf8Answer != TMsgBxDlg1::ResultSecond)
         return;
     // The send goes ahead: its steps (the UTF-8 headers, the report) are all the undo history
     // keeps, so that the history holds one message however many are sent, and Undo still
@@ -358,6 +360,7 @@ void TForm1::SendButtonClick() {
     // The message as sent, shared with the outgoing copy (no copy made), for Undo.
     const QString sentText = text;
     const ReleasedAtEnd releaseCopy(Memo3);
+    m_unsentMessage = sentText; // until the copy is scrubbed: a close asks about it
     // The copy takes the text and its lines over: the text is split once a send.
     Memo3 = core::OutgoingCopy(std::move(text), std::move(lines));
     if (MarginOnOff1->isChecked())
@@ -408,6 +411,7 @@ void TForm1::SendButtonClick() {
                                 : QStringLiteral("Message sent!"));
     MarkMessageUntyped(); // the report is the program's text
     ScrubFile(core::programPath(kMessageFile));
+    m_unsentMessage.clear();
 }
 
 void TForm1::RunRemailer(const QString& programName, const QString& parameterText) {

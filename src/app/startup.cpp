@@ -172,6 +172,7 @@ void TForm1::FormActivate() {
     if (completed && m_routeTakenAtStartup)
         FirstActivation = false;
     AdviseMissingRemailer();
+    runGuarded(this, [this] { OfferUnsentMessage(); });
     // The margin handler moved the focus away; the first thing a user does is type.
     Memo1->setFocus(Qt::OtherFocusReason);
 }
@@ -227,6 +228,8 @@ bool TForm1::ConfirmClose() {
     if (HoldsTypedMessage() &&
         !askBeforeLosing(QStringLiteral("C*Discard the message you are writing?")))
         return false;
+    if (!ConfirmUnsentMessage())
+        return false;
 
     // A missing archive means nothing was saved yet: nothing to scrub. One that cannot be read
     // is reported, and the program closes all the same: there is nothing it could scrub.
@@ -239,7 +242,8 @@ bool TForm1::ConfirmClose() {
     if (!text.isEmpty()) {
         const int answer = askMessageBox(
             QStringLiteral("Yes"), QStringLiteral("No"), 2,
-            QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"));
+            QStringLiteral("C*Scrub 'Sent' messages file?  (This will scrub all saved messages.)"),
+            TMsgBxDlg1::ResultX); // Escape keeps the program open rather than closing unasked
         if (answer == TMsgBxDlg1::ResultX)
             return false;
         if (answer == TMsgBxDlg1::ResultFirst)
@@ -251,19 +255,22 @@ bool TForm1::ConfirmClose() {
 
 void TForm1::FormCloseQuery() {
     runGuarded(this, [this] { StopTorTunnels(); });
-    // The outgoing copy of a send that failed or was stopped stays for the moment after it;
-    // no plaintext copy outlives the program.
-    runGuarded(this, [] {
-        const QString message = core::programPath(QStringLiteral("sendmessage.txt"));
-        if (QFileInfo(message).size() > 0)
-            core::scrubFile(message);
-    });
+    // The outgoing copy of a send that failed or was stopped stays until the close has asked
+    // about it (and been told to discard it). A close that asks nothing (a signal, the display
+    // gone) leaves it for the question of the next start.
+    if (!programEnding() && !m_closingUnasked)
+        runGuarded(this, [] {
+            const QString message = core::programPath(QStringLiteral("sendmessage.txt"));
+            if (QFileInfo(message).size() > 0)
+                core::scrubFile(message);
+        });
     SaveSettings(); // a settings file that cannot be written never keeps the window open
     if (!developerMarkerExists()) {
         // Not reported: a folder that cannot be written was reported by the save just now,
         // and the record holds nothing but the last tunnel command.
         try {
-            core::writeWholeFile(core::programPath(QStringLiteral("socat.txt")), QByteArray());
+            core::writeWholeFile(core::programPath(QStringLiteral("socat.txt")), QByteArray(),
+                                 core::FileKind::Route);
         } catch (const core::Failure&) {
         }
     }
@@ -289,6 +296,7 @@ void TForm1::ShutDownQuietly() {
     // The process is ending (the display is gone): nothing can be shown, and whatever can be
     // saved is.
     const SilencedFailures quiet;
+    m_closingUnasked = true; // nothing can ask: an unsent message waits for the next start
     FormCloseQuery();
     // The Tor port window, made now if it never was, saves as it would have.
     runGuarded(nullptr, [] { Form6->IniPropStorage1->Save(); });

@@ -162,6 +162,13 @@ public:
     void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
     void ShutDownQuietly(); // the process ends under the program (the X server is gone)
 
+    // --- unsent.cpp: the outgoing copy of a send that did not succeed is never lost or left
+    // behind without a question
+    // At start: a copy left by a crash or a kill is offered back, or scrubbed.
+    void OfferUnsentMessage();
+    // At a close: false keeps the program open, the unsent message back in the message area.
+    bool ConfirmUnsentMessage();
+
     // --- firststart.cpp: what a new user must set up
     // The real program (not windows a test makes) sets this: the first activation then tells
     // once whether the program folder lacks the remailer.
@@ -311,6 +318,10 @@ private:
     bool m_remailerFailed = false;
     // archive.cpp: where the entry of the send under way starts in the archive; -1: none
     qint64 m_archiveEntryStart = -1;
+    // sending.cpp, unsent.cpp: the text of the last send while its outgoing copy stays on disk
+    QString m_unsentMessage;
+    bool m_unsentOffered = false;  // unsent.cpp: the start-up question was asked
+    bool m_closingUnasked = false; // startup.cpp: the process ends under the program
 
     // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
     core::TunnelSet* tunnels();

@@ -38,7 +38,8 @@ int TForm1::StartTorTunnel(const core::TunnelTarget& target) {
 }
 
 void TForm1::RecordTorTunnel() {
-    core::writeTextLines(core::programPath(QStringLiteral("socat.txt")), Memo4);
+    core::writeTextLines(core::programPath(QStringLiteral("socat.txt")), Memo4,
+                         core::FileKind::Route);
 }
 
 int TForm1::FreeTunnelPort() {

@@ -2,6 +2,7 @@
 
 #include "app/keys.h"
 #include "app/tform1.h"
+#include "core/fileaccess.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/helpwindow.h"
@@ -13,6 +14,7 @@
 #include "settings/inipropstorage.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 // The main window is made at once; the others, which nobody sees at start, when they are
 // first needed. Each belongs to the main window (it goes with it, and is placed over it and
@@ -67,10 +69,19 @@ void createWindows() {
         }
         portWindow->IniPropStorage1->SaveReportingFailure();
     });
+    // A file holding messages that others could read is made private as it is written; the
+    // user hears of it once, at that moment.
+    core::setPrivacyNotice([](const QString& path) {
+        askMessageBox(QStringLiteral("OK"), QString(), 1,
+                      QStringLiteral("\"%1\" could be read by other users of this computer.  "
+                                     "It is now readable by you alone.")
+                          .arg(QFileInfo(path).fileName()));
+    });
 }
 
 void destroyWindows() {
     // The other windows are children of the main window and go with it.
+    core::setPrivacyNotice({});
     delete Form1;
     Form1 = nullptr;
     MsgBxDlg1 = nullptr;

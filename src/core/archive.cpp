@@ -1,14 +1,16 @@
 #include "core/archive.h"
 
 #include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/programfolder.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QRegularExpression>
 
-#include <cctype>
 #include <cerrno>
 
 #ifdef Q_OS_WIN
@@ -31,9 +33,8 @@ QString archivePath() {
 
 QString readArchiveForViewer(qint64 limit) {
     const QString path = archivePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    QFile file;
+    openFile(file, path, QIODevice::ReadOnly, FileKind::Message);
     // A separator that ends just where the limit begins marks an entry that fits whole: read
     // the bytes of one separator more.
     const QByteArray separator = kSeparatorLine + "\r\n";
@@ -174,51 +175,99 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// Where the last complete entry ends: just past the last line of 73 "^" and its line end
-// (CR LF, CR or LF, so that an archive whose line ends an editor changed still counts);
-// 0 when there is none. Reads backwards a block at a time.
-qint64 endOfLastEntry(QFile& file, qint64 size) {
+// The time line an append begins with: "[", the date and time with the separators of some
+// locale (any few bytes that are neither digits nor line ends), "]" and CR LF.
+const QRegularExpression& timeLinePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A\\[\\d{4}[^\\d\\r\\n]{1,8}\\d{2}[^\\d\\r\\n]{1,8}\\d{2} "
+                       "\\d{2}[^\\d\\r\\n]{1,8}\\d{2}[^\\d\\r\\n]{1,8}\\d{2}\\]\\r\\n"));
+    return pattern;
+}
+constexpr qint64 kTimeLineMax = 64;
+
+// How the bytes at a place in the archive begin.
+enum class Begins { Entry, StampCutShort, OtherText };
+
+Begins beginningAt(QFile& file, qint64 at, qint64 size) {
+    if (!file.seek(at))
+        return Begins::OtherText;
+    const QByteArray bytes = file.read(kTimeLineMax);
+    const QRegularExpressionMatch match = timeLinePattern().match(
+        QString::fromLatin1(bytes), 0, QRegularExpression::PartialPreferCompleteMatch);
+    if (match.hasMatch())
+        return Begins::Entry;
+    // Only the beginning of a time line, up to the end of the file: an append killed at once.
+    if (match.hasPartialMatch() && at + bytes.size() == size)
+        return Begins::StampCutShort;
+    return Begins::OtherText;
+}
+
+// A line of exactly 73 "^" found in the archive.
+struct SeparatorLine {
+    qint64 end = 0;      // just past its line end (or the end of the file)
+    bool client = false; // after a lone CR, as an append writes it; a message line of "^"
+                         // follows a line end of its own (CR LF)
+};
+
+// Where the tail a killed append left begins, or -1 when there is nothing to cut. An entry is
+// recognised only by its header: a separator line and the time line after it. The tail is cut
+// only when it is provably the beginning of an entry of ours: a time line (or the beginning of
+// one) after the last complete entry, with no separator of ours after it. A note at the top,
+// text added after the last entry and a message line of 73 "^" are left as they are.
+qint64 damagedTailStart(QFile& file, qint64 size) {
     constexpr qint64 kBlock = 1024 * 1024;
     const qint64 overlap = kSeparatorLine.size() + 3;
     for (qint64 blockEnd = size; blockEnd > 0;) {
         const qint64 blockStart = qMax<qint64>(0, blockEnd - kBlock);
+        const qint64 readStart = qMax<qint64>(0, blockStart - 1); // the byte before a line
         const qint64 readEnd = qMin(size, blockEnd + overlap);
-        if (!file.seek(blockStart))
-            return 0;
-        const QByteArray block = file.read(readEnd - blockStart);
-        for (qsizetype at = block.lastIndexOf(kSeparatorLine, blockEnd - blockStart - 1); at >= 0;
-             at = at > 0 ? block.lastIndexOf(kSeparatorLine, at - 1) : -1) {
+        if (!file.seek(readStart))
+            return -1;
+        const QByteArray block = file.read(readEnd - readStart);
+        const qsizetype offset = blockStart - readStart;
+        QList<SeparatorLine> found; // from the end backwards
+        for (qsizetype at = block.lastIndexOf(kSeparatorLine, blockEnd - readStart - 1);
+             at >= offset; at = at > 0 ? block.lastIndexOf(kSeparatorLine, at - 1) : -1) {
             const qsizetype after = at + kSeparatorLine.size();
-            const bool startsLine = at > 0 && isLineEnd(block[at - 1]);
+            const bool startsLine = at == 0 ? readStart == 0 : isLineEnd(block[at - 1]);
+            const bool endsFile = readStart + after == size;
             const bool endsLine = after < block.size() && isLineEnd(block[after]);
-            const bool endsFile = blockStart + after == size;
             if (!startsLine || !(endsLine || endsFile))
                 continue;
-            qint64 end = blockStart + after;
+            SeparatorLine line;
+            line.end = readStart + after;
             if (endsLine)
-                end +=
+                line.end +=
                     (block[after] == '\r' && after + 1 < block.size() && block[after + 1] == '\n')
                         ? 2
                         : 1;
-            return end;
+            line.client = at > 0 && block[at - 1] == '\r';
+            found.append(line);
+        }
+        for (const SeparatorLine& line : std::as_const(found)) {
+            if (line.end >= size)
+                return -1; // the archive ends with a complete entry
+            const Begins next = beginningAt(file, line.end, size);
+            if (next != Begins::OtherText)
+                return line.end; // the header of the entry the append left unfinished
+            if (line.client)
+                return -1; // text after an entry of ours that no append wrote: left alone
+            // Otherwise a line of the message itself: the entry's beginning lies further back.
         }
         blockEnd = blockStart;
     }
-    return 0;
+    // No complete entry: the whole file is one unfinished first entry, or not ours at all.
+    return size > 0 && beginningAt(file, 0, size) != Begins::OtherText ? 0 : -1;
 }
 
 // A process killed while appending leaves the beginning of an entry after the last complete
-// one. Only that is cut off: a tail that does not begin like an entry's time stamp ("[" and a
-// digit) was not written by an append and stays.
+// one. Only that is cut off.
 void cutDamagedTail(QFile& file, const QString& path) {
     const qint64 size = file.size();
     if (size == 0)
         return;
-    const qint64 keep = endOfLastEntry(file, size);
-    if (keep >= size || !file.seek(keep))
-        return;
-    const QByteArray head = file.read(2);
-    if (head.isEmpty() || head[0] != '[' || (head.size() > 1 && !std::isdigit(uchar(head[1]))))
+    const qint64 keep = damagedTailStart(file, size);
+    if (keep < 0 || keep >= size)
         return;
     if (!file.resize(keep))
         throwFileError(QStringLiteral("repair"), path, file.errorString());
@@ -245,9 +294,8 @@ qint64 appendArchiveEntry(const QString& path, QStringView message,
                           const std::vector<QStringView>& lines, const QDateTime& when,
                           const DateTimeSeparators& separators) {
     // Appended in place on purpose: the archive is never rewritten by a send.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    QFile file;
+    openFile(file, path, QIODevice::ReadWrite | QIODevice::Append, FileKind::Message);
     cutDamagedTail(file, path);
     const qint64 oldSize = file.size();
     // The system's reason, taken where the write failed: the file device may only know
@@ -273,8 +321,9 @@ qint64 appendArchiveEntry(const QString& path, QStringView message,
 }
 
 void takeBackArchiveEntry(const QString& path, qint64 entryStart) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.resize(entryStart))
+    QFile file;
+    openFile(file, path, QIODevice::ReadWrite, FileKind::Message, QStringLiteral("write"));
+    if (!file.resize(entryStart))
         throwFileError(QStringLiteral("write"), path, file.errorString());
 }
 
@@ -297,17 +346,12 @@ void syncToDisk(QFile& file, const QString& path) {
 void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass) {
     // A bare name belongs to the program folder, never to the working directory.
     const QString path = QFileInfo(fileName).isRelative() ? programPath(fileName) : fileName;
-    qint64 size = 0;
-    {
-        QFile probe(path);
-        if (probe.open(QIODevice::ReadOnly))
-            size = probe.size();
-    }
     // Read-write keeps the file's blocks: the passes overwrite them instead of truncating
-    // first and writing fresh ones elsewhere.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+    // first and writing fresh ones elsewhere. Never through a link, and never a file another
+    // name reaches: the scrub would empty someone else's file.
+    QFile file;
+    openFile(file, path, QIODevice::ReadWrite | QIODevice::Unbuffered, FileKind::Route);
+    const qint64 size = file.size();
 
     // Exactly the file's own bytes, whatever its line ends and encoding: a pass that grew the
     // file could fill the disk and leave pattern bytes behind.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,5 +36,15 @@ QString replacementPairsPath();
 // A fingerprint of a file's bytes, to tell whether it changed since the editor loaded it.
 // A file that cannot be read has an empty fingerprint.
 QByteArray fileFingerprint(const QString& path);
+
+// Whether the bytes are valid UTF-8 throughout (a byte-order mark at the start included).
+bool isValidUtf8(QByteArrayView bytes);
+
+// The bytes to save for the lines an editor holds, given the file's bytes as it was loaded:
+// every line the user did not change keeps its exact bytes and line end (bytes that are not
+// UTF-8 included), a byte-order mark stays, and a new or changed line is written as UTF-8
+// with the file's own line end (its first one; CR LF in a file that has none). The lines are
+// compared as the editor showed them (readDataFileLines).
+QByteArray editedFileBytes(const QByteArray& original, const QStringList& lines);
 
 } // namespace core

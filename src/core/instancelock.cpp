@@ -1,6 +1,7 @@
 #include "core/instancelock.h"
 
 #include "core/errors.h"
+#include "core/fileaccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -65,6 +66,7 @@ QString whyNotCreated(const QString& path) {
 
 InstanceLock taken(std::unique_ptr<QLockFile> lock) {
     InstanceLock result = outcome(InstanceLock::State::Taken);
+    keepFilePrivate(lock->fileName()); // the toolkit makes it as the umask says
     result.file = std::move(lock);
     return result;
 }

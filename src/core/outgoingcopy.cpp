@@ -163,7 +163,8 @@ bool OutgoingCopy::writeTo(QIODevice& device) const {
 }
 
 void OutgoingCopy::write(const QString& path) const {
-    writeFileAtomically(path, [this](QIODevice& file) { return writeTo(file); });
+    writeFileAtomically(
+        path, [this](QIODevice& file) { return writeTo(file); }, FileKind::Message);
 }
 
 } // namespace core

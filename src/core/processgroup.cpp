@@ -11,18 +11,23 @@ namespace {
 
 // The watchdog. fd 3 keeps the client's pipe (a background job's input is /dev/null). The
 // program starts first, with TERM at its default; a watcher ends the group when the pipe
-// closes. The shell itself ignores TERM so that it can wait for the program to go, and when
-// the program ends on its own it ends the rest of the group (the watcher and anything the
-// program forked) and passes the exit code on. The program
-// and its arguments arrive as "$@" and are never read as shell text.
-const QString watchdogScript = QStringLiteral("exec 3<&0\n"
-                                              "\"$@\" 3<&- & child=$!\n"
-                                              "{ read _ <&3; kill -TERM 0; } & watcher=$!\n"
-                                              "exec 3<&-\n"
-                                              "trap '' TERM\n"
-                                              "wait \"$child\"; status=$?\n"
-                                              "kill -TERM 0 2>/dev/null\n"
-                                              "exit \"$status\"\n");
+// closes: TERM first, then, after a grace of two seconds, KILL for whatever ignored it (a
+// child the program forked that outlived it included). The watcher itself ignores TERM so
+// that it lives to send the KILL, and lets go of the client's output pipes. The shell ignores
+// TERM too so that it can wait for the program to go, and when the program ends on its own it
+// ends the rest of the group and passes the exit code on; whatever ignores that goes when the
+// client lets go of the pipe. The program and its arguments arrive as "$@" and are never read
+// as shell text.
+const QString watchdogScript =
+    QStringLiteral("exec 3<&0\n"
+                   "\"$@\" 3<&- & child=$!\n"
+                   "{ trap '' TERM; read _ <&3; kill -TERM 0; sleep 2; kill -KILL 0; } "
+                   "</dev/null >/dev/null 2>&1 &\n"
+                   "exec 3<&-\n"
+                   "trap '' TERM\n"
+                   "wait \"$child\"; status=$?\n"
+                   "kill -TERM 0 2>/dev/null\n"
+                   "exit \"$status\"\n");
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -21,10 +20,9 @@ namespace {
 
 constexpr qint64 kNoLimit = -1;
 
-QByteArray readBytes(const QString& path, qint64 limit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throwFileError(QStringLiteral("open"), path, file.errorString());
+QByteArray readBytes(const QString& path, qint64 limit, FileKind kind = FileKind::Data) {
+    QFile file;
+    openFile(file, path, QIODevice::ReadOnly, kind);
     // Read one byte past the limit: the size a file reports can be wrong (a pipe, /proc).
     QByteArray bytes = limit == kNoLimit ? file.readAll() : file.read(limit + 1);
     if (file.error() != QFileDevice::NoError)
@@ -55,12 +53,12 @@ QString decodeText(const QByteArray& bytes) {
     return text;
 }
 
-QByteArray readWholeFile(const QString& path) {
-    return readBytes(path, kNoLimit);
+QByteArray readWholeFile(const QString& path, FileKind kind) {
+    return readBytes(path, kNoLimit, kind);
 }
 
-QString readTextFile(const QString& path) {
-    return decodeText(readWholeFile(path));
+QString readTextFile(const QString& path, FileKind kind) {
+    return decodeText(readWholeFile(path, kind));
 }
 
 QStringList readDataFileLines(const QString& path) {
@@ -75,31 +73,9 @@ QString readDataFileText(const QString& path) {
     return lines;
 }
 
-void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write) {
-    // The replacement would take the place of whatever the path leads to: a device or a pipe
-    // behind a link must never become a regular file.
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir())
-        throwFileError(QStringLiteral("write"), path,
-                       QStringLiteral("%1 is not a regular file")
-                           .arg(QDir::toNativeSeparators(target.canonicalFilePath())));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throwFileError(QStringLiteral("write"), path, file.errorString());
-    // The last buffered bytes are written by the flush: commit() would not report their
-    // failure (a full disk), and would put an empty or cut file in the old one's place.
-    if (!write(file) || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throwFileError(QStringLiteral("write"), path, reason);
-    }
-    if (!file.commit())
-        throwFileError(QStringLiteral("write"), path, file.errorString());
-}
-
-void writeWholeFile(const QString& path, const QByteArray& bytes) {
-    writeFileAtomically(path,
-                        [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); });
+void writeWholeFile(const QString& path, const QByteArray& bytes, FileKind kind) {
+    writeFileAtomically(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, kind);
 }
 
 void appendUtf8(QByteArray& bytes, QStringView text) {
@@ -146,19 +122,22 @@ void appendUtf8(QByteArray& bytes, QStringView text) {
     bytes.resize(out - bytes.constData());
 }
 
-void writeTextLines(const QString& path, const QStringList& lines) {
+void writeTextLines(const QString& path, const QStringList& lines, FileKind kind) {
     // Streamed a line at a time: a large message is never held a second time as a whole.
-    writeFileAtomically(path, [&lines](QIODevice& file) {
-        QByteArray bytes;
-        for (const QString& line : lines) {
-            bytes.clear(); // keeps its capacity for the next line
-            bytes += line.toUtf8();
-            bytes += "\r\n";
-            if (file.write(bytes) != bytes.size())
-                return false;
-        }
-        return true;
-    });
+    writeFileAtomically(
+        path,
+        [&lines](QIODevice& file) {
+            QByteArray bytes;
+            for (const QString& line : lines) {
+                bytes.clear(); // keeps its capacity for the next line
+                bytes += line.toUtf8();
+                bytes += "\r\n";
+                if (file.write(bytes) != bytes.size())
+                    return false;
+            }
+            return true;
+        },
+        kind);
 }
 
 } // namespace core

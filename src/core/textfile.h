@@ -1,21 +1,21 @@
 #pragma once
 
+#include "core/fileaccess.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // The one way data files are read and written whole.
 namespace core {
 
 // Reads a whole file as it is, byte for byte. Throws core::Failure when it cannot be read.
-QByteArray readWholeFile(const QString& path);
+QByteArray readWholeFile(const QString& path, FileKind kind = FileKind::Data);
 
 // Reads a whole file as UTF-8 (a byte-order mark is dropped, bytes that are not UTF-8
 // become replacement characters). Throws core::Failure when the file cannot be read.
-QString readTextFile(const QString& path);
+QString readTextFile(const QString& path, FileKind kind = FileKind::Data);
 
 // UTF-8 as it stands: every character kept, a U+FEFF at the start included (which
 // QString::fromUtf8 would drop), bytes that are not UTF-8 as replacement characters.
@@ -38,19 +38,14 @@ QStringList readDataFileLines(const QString& path);
 // end kept, so that a last empty line stays one.
 QString readDataFileText(const QString& path);
 
-// Replaces the file atomically (QSaveFile): a crash leaves the old file or the new one.
-// write puts the content into the new file and returns false when a write failed; the old
-// file then stays. Throws core::Failure with the path and the system's reason.
-void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write);
-
-// writeFileAtomically with the bytes as the content.
-void writeWholeFile(const QString& path, const QByteArray& bytes);
+// writeFileAtomically (core/fileaccess.h) with the bytes as the content.
+void writeWholeFile(const QString& path, const QByteArray& bytes, FileKind kind = FileKind::Data);
 
 // Appends the text as UTF-8: the bytes QString::toUtf8() gives (a lone surrogate half becomes
 // "?"), without a string of its own for them. The byte array grows as appending does.
 void appendUtf8(QByteArray& bytes, QStringView text);
 
 // Writes the lines with CR LF after every line, UTF-8 without byte-order mark.
-void writeTextLines(const QString& path, const QStringList& lines);
+void writeTextLines(const QString& path, const QStringList& lines, FileKind kind = FileKind::Data);
 
 } // namespace core

@@ -79,15 +79,26 @@ void TForm3::OpenFile(const QString& path, const QString& caption) {
     // silent overwrite.
     const QByteArray fingerprint = core::fileFingerprint(path);
     const QStringList lines = core::readDataFileLines(path);
+    // The remailer's configuration is the user's own file: its bytes are kept where the user
+    // changes nothing (core::editedFileBytes).
+    const bool keepsBytes = caption == core::kConfigCaption;
+    const QByteArray bytes = keepsBytes ? core::readWholeFile(path) : QByteArray();
     // Every line followed by a break, so that saving gives back the same lines.
     Memo1->setPlainText(lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n');
     m_loadedFingerprint = fingerprint;
+    m_loadedBytes = bytes;
     setWindowTitle(caption);
     EditorModified = false;
     show();
     raise();
     activateWindow();
     Memo1->setFocus(Qt::OtherFocusReason);
+    if (keepsBytes && !core::isValidUtf8(bytes))
+        askMessageBox(QStringLiteral("OK"), QString(), 1,
+                      QStringLiteral("%1 is not valid UTF-8 text: what cannot be read shows as "
+                                     "\uFFFD.  Lines you do not change are saved exactly as "
+                                     "they were.")
+                          .arg(QFileInfo(path).fileName()));
 }
 
 void TForm3::FormActivate() {
@@ -123,6 +134,16 @@ void TForm3::Close1Click() {
                     core::writeTextLines(path, Lines());
                 emit fileSaved(path);
             }
+        } else if (caption == core::kConfigCaption) {
+            // Not written when nothing changed; otherwise only the lines edited are new. Saved
+            // either way: the file holds what the editor shows.
+            const QByteArray bytes = core::editedFileBytes(m_loadedBytes, Lines());
+            if (bytes != m_loadedBytes) {
+                if (!ConfirmWriteOver(path))
+                    return;
+                core::writeWholeFile(path, bytes);
+            }
+            emit fileSaved(path);
         } else {
             if (!ConfirmWriteOver(path))
                 return;
@@ -152,6 +173,7 @@ void TForm3::CloseEditor() {
     Memo1->repaint();
     EditorModified = false;
     m_loadedFingerprint.clear();
+    m_loadedBytes.clear();
     hide();
     // The focus goes back to the window the editor came from.
     if (parentWidget() && parentWidget()->isVisible())

@@ -70,6 +70,7 @@ private:
 
     RelayListSaver m_saveRelayList;
     QByteArray m_loadedFingerprint; // the file's bytes as the editor loaded them
+    QByteArray m_loadedBytes;       // pelm.cfg as loaded: the lines not edited keep their bytes
     bool m_centred = false;
 };
 

@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 OnDemand<TMsgBxDlg1> MsgBxDlg1;
 
 namespace {
@@ -230,15 +232,20 @@ void TMsgBxDlg1::CentralMessagesRtn(QString& answer, int mode, const QString& te
     setResult(0);
     // Nothing would answer a question while the program ends: it gets the answer of a close
     // by the window system.
+    const int dismissResult = std::exchange(m_dismissResult, ResultSecond);
     if (programEnding()) {
-        m_result = ResultSecond;
+        m_startOnFirst = false;
+        m_result = dismissResult;
         answer.clear();
         return;
     }
+    m_dismissResult = dismissResult; // for this question's Escape and close
     m_asker = QApplication::activeWindow();
     if (!m_asker || m_asker == this)
         m_asker = (parentWidget() && parentWidget()->isVisible()) ? parentWidget() : nullptr;
     m_result = exec();
+    m_dismissResult = ResultSecond;
+    m_startOnFirst = false;
     m_answer = MsgBxMaskEdit1->text();
     MsgBxMaskEdit1->clear();
     answer = m_answer;
@@ -391,6 +398,8 @@ void TMsgBxDlg1::takeFirstFocus() {
         first = MsgBxMaskEdit1;
     else if (singleRow)
         first = CentralMsgBxButtonOK2;
+    else if (m_startOnFirst)
+        first = CentralMsgBxButtonOK;
     first->setFocus(Qt::TabFocusReason);
 }
 
@@ -462,7 +471,7 @@ void TMsgBxDlg1::CentralMsgBxLabelPanel2MouseDown(QMouseEvent* event) {
 }
 
 void TMsgBxDlg1::reject() {
-    done(ResultSecond);
+    done(m_dismissResult);
 }
 
 void TMsgBxDlg1::done(int result) {
@@ -484,7 +493,7 @@ void TMsgBxDlg1::closeEvent(QCloseEvent* event) {
 }
 
 void TMsgBxDlg1::keyPressEvent(QKeyEvent* event) {
-    // Escape answers as a close by the window system does (2), in every mode.
+    // Escape answers as a close by the window system does, in every mode.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         reject();
@@ -538,11 +547,13 @@ bool TMsgBxDlg1::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-int askMessageBox(const QString& first, const QString& second, int mode, const QString& text) {
+int askMessageBox(const QString& first, const QString& second, int mode, const QString& text,
+                  int dismissResult) {
     if (!MsgBxDlg1)
         throw core::Failure(QStringLiteral("The message box is not available to show: ") + text);
     QString answer;
     MsgBxDlg1->ButtonParams(first, second);
+    MsgBxDlg1->setDismissResult(dismissResult);
     MsgBxDlg1->CentralMessagesRtn(answer, mode, text);
     return MsgBxDlg1->MsgBxResult();
 }

@@ -55,9 +55,17 @@ public:
     StyledButton* CentralMsgBxButtonCancel = nullptr;
     StyledButton* CentralMsgBxButtonX1 = nullptr;
 
-    // A close by the window system or Escape: ends the box with result 2 and keeps the
-    // captions.
+    // A close by the window system or Escape: ends the box with the dismissal result (2 unless
+    // the question asked for another) and keeps the captions.
     void reject() override;
+
+    // The answer of Escape, of a close by the window system and of a question asked while the
+    // program ends, for the next question only: a question whose second answer still lets
+    // its action go on passes ResultX, so that nothing goes on by accident.
+    void setDismissResult(int result) { m_dismissResult = result; }
+    // The next question opens on its first answer: for one whose second answer cannot be
+    // undone.
+    void setStartOnFirst(bool first) { m_startOnFirst = first; }
     void done(int result) override;
 
 protected:
@@ -85,6 +93,8 @@ private:
     QString m_answer;
     bool m_firstActivation = true;
     int m_result = 0;
+    int m_dismissResult = ResultSecond;
+    bool m_startOnFirst = false;
 };
 
 // The one instance.
@@ -95,5 +105,7 @@ extern OnDemand<TMsgBxDlg1> MsgBxDlg1;
 inline constexpr int kMessageBoxMaxShown = 255;
 
 // Asks through MsgBxDlg1 and returns its result code: ButtonParams + CentralMessagesRtn +
-// MsgBxResult in one call, for callers that need no typed answer.
-int askMessageBox(const QString& first, const QString& second, int mode, const QString& text);
+// MsgBxResult in one call, for callers that need no typed answer. dismissResult is what
+// Escape and a close of the box answer.
+int askMessageBox(const QString& first, const QString& second, int mode, const QString& text,
+                  int dismissResult = TMsgBxDlg1::ResultSecond);

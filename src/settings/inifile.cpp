@@ -5,6 +5,7 @@
 #include "core/textlines.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -39,11 +40,10 @@ bool isBlank(const QByteArray& text) {
 } // namespace
 
 IniFile IniFile::load(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
+    QFile file;
+    if (!QFileInfo::exists(path))
         return IniFile();
-    if (!file.open(QIODevice::ReadOnly))
-        core::throwFileError(QStringLiteral("read"), path, file.errorString());
+    core::openFile(file, path, QIODevice::ReadOnly, core::FileKind::Data, QStringLiteral("read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         core::throwFileError(QStringLiteral("read"), path, file.errorString());

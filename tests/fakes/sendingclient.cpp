@@ -1,6 +1,7 @@
 // Stand-in client for the send tests: opens the main window over the program folder given,
 // puts a message into it and presses Send, the way a user does, so that a test can kill this
 // process (SIGKILL) while the remailer runs and show that the remailer does not outlive it.
+// With PELM_TEST_HOLD set it prints "sent" once the send has ended and waits to be killed.
 //   sendingclient <program folder>
 #include "app/tform1.h"
 #include "app/windows.h"
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -19,6 +22,11 @@ int main(int argc, char** argv) {
     Form1->SaveMsgs1->setDownState(false);
     Form1->Memo1->setPlainText(QStringLiteral("To: a@example.org\nChain: *\nSubject: s\n\nbody"));
     Form1->Send1->click();
+    if (qEnvironmentVariableIsSet("PELM_TEST_HOLD")) {
+        std::puts("sent");
+        std::fflush(stdout);
+        return app.exec();
+    }
     destroyWindows();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTest>
 #include <QMessageBox>
 
 ProgramFolder::ProgramFolder() {
@@ -84,6 +85,12 @@ void ModalAnswerer::poll() {
             break;
         case 5:
             box->CentralMsgBxButtonX1Click();
+            break;
+        case kEscape:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case kWindowClose:
+            box->close();
             break;
         default:
             box->CentralMsgBxButtonCancelClick();

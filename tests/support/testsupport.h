@@ -44,6 +44,9 @@ public:
     ~ModalAnswerer() override;
 
     void queue(int result) { m_results.push_back(result); }
+    // Queued in place of a result code: the box gets Escape, or is closed by its window.
+    static constexpr int kEscape = -1;
+    static constexpr int kWindowClose = -2;
     QStringList seen;
     // Dialogs that appeared with no answer queued (answered with 2 / closed).
     int unexpected = 0;

@@ -191,6 +191,9 @@ void TestSend::routeChangedOutsideStopsTheSend() {
     QCOMPARE(Form1->TakeShownRoute(), QString());
     m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
     m_folder->write("System/SentMessages.txt", "earlier entry\r\n");
+    // Private already, so that the only box is the one about the route.
+    QVERIFY(QFile(m_folder->file("System/SentMessages.txt"))
+                .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     m_answerer->queue(1);
     send();
     QCOMPARE(m_answerer->seen,

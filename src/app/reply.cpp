@@ -50,12 +50,38 @@ void TForm1::ReFormatMenu1Click() {
             AddInArticleMenuItem2->isChecked() ? core::Attribution::InArticle
             : AddOnDateMenuItem2->isChecked()  ? core::Attribution::OnDate
                                                : core::Attribution::None;
-        replaceMessageLines(Memo1,
-                            core::replyLines(messageLines(Memo1), copied, Memo4, attribution));
+        const core::Reply reply =
+            core::formatReply(messageLines(Memo1), copied, Memo4, attribution);
+        replaceMessageLines(Memo1, reply.lines);
+        placeReplyCaret(reply.caretLine);
+        if (Margin1->isDownState())
+            Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // What the reply did differently from the template is said, never left to be found.
+        if (reply.byMailAsAsked)
+            askMessageBox(QStringLiteral("OK"), QString(), 1,
+                          QString::fromUtf16(core::kReplyByMailNote));
+        if (!reply.leftOut.isEmpty())
+            askMessageBox(QStringLiteral("OK"), QString(), 1,
+                          QString::fromUtf16(core::kLeftOutNote)
+                              .arg(reply.leftOut.join(QStringLiteral(", "))));
+        return;
     }
     moveCaretToEnd(Memo1);
     if (Margin1->isDownState())
         Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+}
+
+// At the start of the line the reply leaves for typing (above the template's signature),
+// else at the end.
+void TForm1::placeReplyCaret(qsizetype line) {
+    const QTextBlock block = Memo1->document()->findBlockByNumber(int(line));
+    if (line < 0 || !block.isValid()) {
+        moveCaretToEnd(Memo1);
+        return;
+    }
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.setPosition(block.position());
+    Memo1->setTextCursor(cursor);
 }
 
 void TForm1::AddQuotePrefix1Click() {

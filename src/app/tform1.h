@@ -156,6 +156,7 @@ public:
 
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
     void ReFormatMenu1Click();
+    void placeReplyCaret(qsizetype line); // at that line's start; -1: at the end
     void AddQuotePrefix1Click();
     void AddInArticleMenuItem2Click();
     void AddOnDateMenuItem2Click();

@@ -298,9 +298,12 @@ void TestSend::flaggedWordsAsk() {
     Form1->Memo1->setPlainText(kMessage + "\nfrom alice");
     m_answerer->queue(answer);
     send();
-    QCOMPARE(m_answerer->seen, QStringList{"box:[ Alice body] in body! Send message?"});
+    QCOMPARE(m_answerer->seen, QStringList{"box:[Alice, body] in body! Send message?"});
     QCOMPARE(m_folder->exists("fake-record/runs.txt"), sent);
     QCOMPARE(m_folder->exists("sendmessage.txt"), sent);
+    // The first match was shown selected; a stopped send leaves it so.
+    if (!sent)
+        QCOMPARE(Form1->Memo1->textCursor().selectedText(), QStringLiteral("Body"));
 }
 
 void TestSend::textUnderHeadersAsks_data() {
@@ -379,7 +382,7 @@ void TestSend::utf8HeadersOffered() {
     if (answer)
         m_answerer->queue(answer);
     send();
-    QStringList questions{"box:[ Subject] in body! Send message?"};
+    QStringList questions{"box:[Subject] in headers! Send message?"};
     if (answer)
         questions.append("box:The message has characters outside ASCII but no Content-Type "
                          "header.  Add the UTF-8 headers?");

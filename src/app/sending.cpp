@@ -198,9 +198,7 @@ void TForm1::SendButtonClick() {
     const QStringList entries = core::flaggedEntries(
         core::readDataFileLines(core::systemPath(QStringLiteral("Warnings.txt"))));
     const QStringList matches = core::matchingFlaggedEntries(text, entries);
-    if (!matches.isEmpty() &&
-        askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
-                      core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
+    if (!matches.isEmpty() && !ConfirmFlaggedWords(text, matches))
         return;
 
     if (core::needsUtf8Headers(text, lines)) {

@@ -45,6 +45,9 @@ public:
     bool ListFolder(const QString& folder);
     QString DeleteFolderFiles(const QString& folder, const QString& mask, const QString& action);
 
+    // --- flaggedquestion.cpp: the question about flagged words, with the first one shown
+    bool ConfirmFlaggedWords(const QString& text, const QStringList& matches);
+
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
     void MarginOnOff1Change();

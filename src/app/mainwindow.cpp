@@ -4,6 +4,7 @@
 #include "app/mainwindowlook.h"
 
 #include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/designfonts.h"
 #include "widgets/messagearea.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTimer>
 
 // Layout of the main window: every control with its design name, position and look.
 
@@ -253,6 +255,11 @@ void TForm1::buildMenus() {
 
 void TForm1::connectHandlers() {
     attachMainWindowMenus(*this);
+    // Told once the drop is over: a box inside the drop would hold up the program it came from.
+    static_cast<MessageArea*>(Memo1)->refuseDrop = [this](const QString& why) {
+        QTimer::singleShot(0, this,
+                           [why] { askMessageBox(QStringLiteral("OK"), QString(), 1, why); });
+    };
     auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
     };

@@ -1,0 +1,212 @@
+// Writing in the message area: the quote button over a selection, and dropped files.
+
+#include "app/tform1.h"
+#include "app/windows.h"
+#include "support/testsupport.h"
+#include "widgets/styledbutton.h"
+
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+void select(QPlainTextEdit* memo, int from, int to) {
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+}
+
+QString memoText() {
+    return Form1->Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// Drops the items on the message area at the start of the given line, as a file manager
+// would (a move of the whole drag: enter, move, drop).
+void dropOn(QPlainTextEdit* memo, QMimeData* data, int line) {
+    QTextCursor at(memo->document()->findBlockByNumber(line));
+    const QPoint point = memo->cursorRect(at).center() + QPoint(1, 0);
+    QWidget* viewport = memo->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+}
+
+} // namespace
+
+class TestWriting : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void quoteSelection_data();
+    void quoteSelection();
+    void quoteSelectionOnceAndUndo();
+    void droppedFile_data();
+    void droppedFile();
+    void droppedTextStillInserted();
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+};
+
+void TestWriting::init() {
+    m_folder = std::make_unique<ProgramFolder>();
+    createWindows();
+    Form1->show();
+    m_answerer = std::make_unique<ModalAnswerer>();
+}
+
+void TestWriting::cleanup() {
+    m_answerer.reset();
+    destroyWindows();
+    m_folder.reset();
+}
+
+void TestWriting::quoteSelection_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("quoted");
+    const QString text = QStringLiteral("one\ntwo\n> three\nfour\n");
+    QTest::newRow("the lines touched, whole") << text << 5 << 10 << "one\n> two\n>> three\nfour\n";
+    QTest::newRow("within one line") << text << 1 << 2 << "> one\ntwo\n> three\nfour\n";
+    QTest::newRow("ending at a line's start leaves that line")
+        << text << 4 << 8 << "one\n> two\n> three\nfour\n";
+    QTest::newRow("selected backwards") << text << 10 << 5 << "one\n> two\n>> three\nfour\n";
+    QTest::newRow("to the very end")
+        << QStringLiteral("a\nb") << 2 << 3 << QStringLiteral("a\n> b");
+    QTest::newRow("a shift-enter line is a line of its own")
+        << QStringLiteral("a\u2028b\nc") << 2 << 3 << QStringLiteral("a\u2028> b\nc");
+    QTest::newRow("an empty line in the selection")
+        << QStringLiteral("a\n\nb") << 0 << 4 << QStringLiteral("> a\n>\n> b");
+}
+
+void TestWriting::quoteSelection() {
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, quoted);
+    Form1->Memo1->setPlainText(text);
+    Form1->CaretLine = 3; // a caret line elsewhere: the selection decides
+    select(Form1->Memo1, from, to);
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QCOMPARE(memoText(), quoted);
+    QCOMPARE(Form1->CaretLine, -1);
+    // The quoted lines stay selected.
+    QVERIFY(Form1->Memo1->textCursor().hasSelection());
+    QVERIFY(quoted.contains(
+        Form1->Memo1->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')));
+}
+
+void TestWriting::quoteSelectionOnceAndUndo() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText("a\nb\nc");
+    Form1->CaretLine = 0;
+    select(memo, 2, 3);
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("a\n> b\nc"));
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), QStringLiteral("a\nb\nc"));
+}
+
+void TestWriting::droppedFile_data() {
+    QTest::addColumn<QByteArray>("bytes"); // the dropped file's content
+    QTest::addColumn<QString>("kind");     // "file", "folder", "fifo", "web"
+    QTest::addColumn<QString>("inserted"); // the message area after the drop
+    QTest::addColumn<QString>("box");      // empty: no box
+    QTest::newRow("a UTF-8 text file brings its text")
+        << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                      "e\r\nzweite Zeile\r\n")
+        << "file" << QString::fromUtf8("To: a\nGrüße\nzweite Zeile\nbody") << "";
+    QTest::newRow("plain ASCII, byte-order mark dropped")
+        << QByteArray("\xef\xbb\xbfplain") << "file"
+        << "To: a\nplainbody"
+        << "";
+    QTest::newRow("not UTF-8") << QByteArray("caf\xe9\n") << "file"
+                               << "To: a\nbody"
+                               << "box:\"dropped.txt\" was not inserted: it is not text in UTF-8.";
+    QTest::newRow("binary with NUL bytes")
+        << QByteArray("a\0b", 3) << "file"
+        << "To: a\nbody"
+        << "box:\"dropped.txt\" was not inserted: it is not text in UTF-8.";
+    // In lines, as a text is: one line of a megabyte takes the text area long to lay out.
+    const QByteArray megabyte = QByteArray(63, 'a').append('\n').repeated(16 * 1024);
+    QTest::newRow("larger than 1 MB")
+        << megabyte + 'a' << "file"
+        << "To: a\nbody"
+        << "box:\"dropped.txt\" was not inserted: it is larger than 1 MB.";
+    QTest::newRow("exactly 1 MB") << megabyte << "file"
+                                  << "To: a\n" + QString::fromLatin1(megabyte) + "body"
+                                  << "";
+    QTest::newRow("a folder") << QByteArray() << "folder"
+                              << "To: a\nbody"
+                              << "box:\"dropped.txt\" was not inserted: it is a folder.";
+    QTest::newRow("a pipe is never read")
+        << QByteArray() << "fifo"
+        << "To: a\nbody"
+        << "box:\"dropped.txt\" was not inserted: it is not a file.";
+    QTest::newRow("a web link") << QByteArray() << "web"
+                                << "To: a\nbody"
+                                << "box:Only text files of this computer can be dropped here: the "
+                                   "link was not inserted.";
+}
+
+void TestWriting::droppedFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
+    QFETCH(QString, inserted);
+    QFETCH(QString, box);
+    const QString path = m_folder->file("dropped.txt");
+    if (kind == "file")
+        m_folder->write("dropped.txt", bytes);
+    else if (kind == "folder")
+        m_folder->makeFolder("dropped.txt");
+    else if (kind == "fifo")
+        QCOMPARE(::system(qPrintable("mkfifo '" + path + "'")), 0);
+    Form1->Memo1->setPlainText("To: a\nbody");
+    auto* data = new QMimeData;
+    data->setUrls({kind == "web" ? QUrl("https://example.org/page") : QUrl::fromLocalFile(path)});
+    // What a file manager or browser also offers: the path or address as text.
+    data->setText(data->urls().first().toString());
+    if (!box.isEmpty())
+        m_answerer->queue(1);
+    dropOn(Form1->Memo1, data, 1);
+    if (!box.isEmpty())
+        QTRY_COMPARE(m_answerer->seen, QStringList{box});
+    else
+        QCOMPARE(m_answerer->seen, QStringList{});
+    QCOMPARE(Form1->Memo1->toPlainText(), inserted);
+    QVERIFY(!Form1->Memo1->toPlainText().contains("file:"));
+    delete data;
+    if (bytes.size() < 100 && box.isEmpty()) {
+        // One undoable step.
+        Form1->Memo1->undo();
+        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: a\nbody"));
+    }
+}
+
+void TestWriting::droppedTextStillInserted() {
+    Form1->Memo1->setPlainText("To: a\nbody");
+    auto* data = new QMimeData;
+    data->setText("dragged words ");
+    dropOn(Form1->Memo1, data, 1);
+    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: a\ndragged words body"));
+    delete data;
+    QCOMPARE(m_answerer->seen, QStringList{});
+}
+
+QTEST_MAIN(TestWriting)
+#include "tst_writing.moc"

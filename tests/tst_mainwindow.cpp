@@ -432,7 +432,8 @@ void TestMainWindow::popupMenus_data() {
                        "  Add  'In article...' [ ]",
                        "  Add 'On date...' [ ]",
                        "(hidden) Add  'In article...' [ ]",
-                       "(hidden) Add 'On date...' [ ]"};
+                       "(hidden) Add 'On date...' [ ]",
+                       "Show outgoing copy"};
     QTest::newRow("PopupMenu3") << "PopupMenu3"
                                 << QStringList{"Panel20", "OutfileLbl1", "OutfileSendTo1"}
                                 << QStringList{"Show outfile checkbox [ ]",
@@ -837,7 +838,8 @@ void TestMainWindow::messageAreaMenuKeepsEditingItems() {
                                 "  Add  'In article...' [ ]",
                                 "  Add 'On date...' [ ]",
                                 "(hidden) Add  'In article...' [ ]",
-                                "(hidden) Add 'On date...' [ ]"};
+                                "(hidden) Add 'On date...' [ ]",
+                                "Show outgoing copy"};
     QCOMPARE(shown.mid(0, design.size()), design);
     QCOMPARE(shown.value(design.size()), QString()); // the separator
     QStringList editing;

@@ -5,8 +5,10 @@
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
+#include <QCheckBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -55,6 +57,8 @@ private slots:
     void droppedFile_data();
     void droppedFile();
     void droppedTextStillInserted();
+    void outgoingCopyShownNotSent_data();
+    void outgoingCopyShownNotSent();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -206,6 +210,52 @@ void TestWriting::droppedTextStillInserted() {
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: a\ndragged words body"));
     delete data;
     QCOMPARE(m_answerer->seen, QStringList{});
+}
+
+void TestWriting::outgoingCopyShownNotSent_data() {
+    QTest::addColumn<bool>("margin");
+    QTest::addColumn<QString>("copy");
+    const QString body =
+        QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+    QTest::newRow("margin off: the chain line dropped")
+        << false << "To: a@example.com\nSubject: s\n\n" + body;
+    QTest::newRow("margin on: wrapped at the margin")
+        << true
+        << "To: a@example.com\nSubject: s\n\none two three four five six seven eight \nnine ten "
+           "eleven twelve";
+}
+
+// The view shows what Send then writes, byte for byte, and writes, sends and archives
+// nothing itself.
+void TestWriting::outgoingCopyShownNotSent() {
+    QFETCH(bool, margin);
+    QFETCH(QString, copy);
+    m_folder->installFakeRemailer();
+    m_folder->write("System/Warnings.txt", "# nothing flagged\r\n");
+    m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
+    Form1->SaveMsgs1->setDownState(true);
+    Form1->MarginOnOff1->setChecked(margin);
+    Form1->FloatSpinEdit1->setValue(40);
+    const QString message =
+        QStringLiteral("To: a@example.com\nChain: *,*;copies=1;\nSubject: "
+                       "s\n\none two three four five six seven eight nine ten eleven "
+                       "twelve");
+    Form1->Memo1->setPlainText(message);
+    Form1->ShowOutgoingCopy1->trigger();
+    auto* view = Form1->findChild<QWidget*>("OutgoingCopyView");
+    QVERIFY(view && view->isVisible());
+    auto* text = view->findChild<QPlainTextEdit*>("OutgoingCopyText");
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->toPlainText(), copy);
+    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QVERIFY(!m_folder->exists("sendmessage.txt"));
+    QVERIFY(!m_folder->exists("System/SentMessages.txt"));
+    QVERIFY(!m_folder->exists("fake-record"));
+    view->close();
+
+    Form1->Send1->click();
+    QCOMPARE(QString::fromUtf8(m_folder->read("fake-record/sendmessage.txt")),
+             QString(copy).replace("\n", "\r\n") + "\r\n");
 }
 
 QTEST_MAIN(TestWriting)

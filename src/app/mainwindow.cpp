@@ -239,6 +239,7 @@ void TForm1::buildMenus() {
         named(PopupMenu2->addAction(QStringLiteral("Add 'On date...'")), "AddOnDateMenuItem1");
     AddOnDateMenuItem1->setCheckable(true);
     AddOnDateMenuItem1->setVisible(false);
+    AddShowOutgoingCopyItem();
 
     PopupMenu3 = named(new QMenu(this), "PopupMenu3");
     OutfileShowCBx1 =

@@ -18,6 +18,7 @@ class QAction;
 class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
+class OutgoingCopyView;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
@@ -47,6 +48,11 @@ public:
 
     // --- flaggedquestion.cpp: the question about flagged words, with the first one shown
     bool ConfirmFlaggedWords(const QString& text, const QStringList& matches);
+
+    // --- outgoingcopy.cpp: "Show outgoing copy" in the message area's menu
+    void AddShowOutgoingCopyItem();
+    QString OutgoingCopyText() const; // what a send would write now, lines joined with "\n"
+    void ShowOutgoingCopy1Click();
 
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
@@ -245,6 +251,7 @@ public:
     QAction* AddOnDateMenuItem2 = nullptr;
     QAction* AddInArticleMenuItem1 = nullptr; // hidden
     QAction* AddOnDateMenuItem1 = nullptr;    // hidden
+    QAction* ShowOutgoingCopy1 = nullptr;
     QMenu* PopupMenu3 = nullptr;
     QAction* OutfileShowCBx1 = nullptr;
     QAction* SendDummyMsgs1 = nullptr;
@@ -296,6 +303,7 @@ private:
     // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
     core::TunnelSet* tunnels();
     core::TunnelSet* m_tunnels = nullptr;
+    OutgoingCopyView* m_outgoingCopyView = nullptr; // made at its first showing
 };
 
 // The one instance.

@@ -119,10 +119,11 @@ void TestSend::sendsExactArgumentsAndFile() {
                           "sendmessage.txt"}));
     // The remailer resolves "sendmessage.txt" in the program folder.
     QCOMPARE(QDir(recorded("cwd.txt")).canonicalPath(), QDir(m_folder->path()).canonicalPath());
-    // CR LF after every line, UTF-8 without byte-order mark, the header's chain line dropped.
+    // CR LF after every line, UTF-8 without byte-order mark, the header's chain line dropped,
+    // the subject ("Grüße") as an encoded word under the UTF-8 headers.
     QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
-             QByteArray("To: a@example.com\r\nSubject: Gr\xC3\xBC\xC3\x9F"
-                        "e\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nBody line "
+             QByteArray("To: a@example.com\r\nSubject: =?UTF-8?B?R3LDvMOfZQ==?="
+                        "\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nBody line "
                         "one\r\nlast line\r\n"));
 
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
@@ -392,7 +393,11 @@ void TestSend::utf8HeadersOffered() {
         QCOMPARE(Form1->Memo1->toPlainText(), message);
         return;
     }
-    QString file = QString(sent).remove("Chain: *\n").replace("\n", "\r\n");
+    QString file =
+        QString(sent)
+            .remove("Chain: *\n")
+            .replace(QString::fromUtf8("Subject: Grüße"), "Subject: =?UTF-8?B?R3LDvMOfZQ==?=")
+            .replace("\n", "\r\n");
     if (!file.endsWith("\r\n"))
         file += "\r\n";
     QCOMPARE(recorded("sendmessage.txt"), file);

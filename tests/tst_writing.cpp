@@ -2,10 +2,13 @@
 
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "dialogs/findreplace.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -57,6 +60,9 @@ private slots:
     void droppedFile_data();
     void droppedFile();
     void droppedTextStillInserted();
+    void findNext_data();
+    void findNext();
+    void findKeysAndReplaceAllOneUndo();
     void outgoingCopyShownNotSent_data();
     void outgoingCopyShownNotSent();
 
@@ -210,6 +216,88 @@ void TestWriting::droppedTextStillInserted() {
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: a\ndragged words body"));
     delete data;
     QCOMPARE(m_answerer->seen, QStringList{});
+}
+
+void TestWriting::findNext_data() {
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWords");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<QList<int>>("starts"); // where three searches in a row select
+    const QList<int> none{-1, -1, -1};
+    // "Bob met bob in Bobbyville; bob." : Bob 0, bob 8, Bobby 15, bob 27
+    QTest::newRow("any case, round the end")
+        << "bob" << false << false << false << QList<int>{0, 8, 15};
+    QTest::newRow("match case") << "bob" << true << false << false << QList<int>{8, 27, 8};
+    QTest::newRow("whole words") << "bob" << false << true << false << QList<int>{0, 8, 27};
+    QTest::newRow("backward from the end")
+        << "bob" << true << true << true << QList<int>{27, 8, 27};
+    QTest::newRow("not found") << "carol" << false << false << false << none;
+}
+
+void TestWriting::findNext() {
+    QFETCH(QString, wanted);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWords);
+    QFETCH(bool, backward);
+    QFETCH(QList<int>, starts);
+    QPlainTextEdit* memo = Form1->Memo1;
+    memo->setPlainText("Bob met bob in Bobbyville; bob.");
+    QTextCursor start(memo->document());
+    if (backward)
+        start.movePosition(QTextCursor::End);
+    memo->setTextCursor(start);
+    Form1->FindReplace(false);
+    FindReplaceDialog* dialog = Form1->findDialog();
+    dialog->findText->setText(wanted);
+    dialog->matchCase->setChecked(matchCase);
+    dialog->wholeWords->setChecked(wholeWords);
+    for (const int at : starts) {
+        QCOMPARE(dialog->findNext(backward), at >= 0);
+        if (at < 0) {
+            QCOMPARE(dialog->status->text(), "\"" + wanted + "\" was not found.");
+            continue;
+        }
+        QCOMPARE(memo->textCursor().selectionStart(), at);
+        QCOMPARE(memo->textCursor().selectedText().toLower(), wanted);
+    }
+    QCOMPARE(memo->toPlainText(), QStringLiteral("Bob met bob in Bobbyville; bob."));
+}
+
+// Through the keys: Ctrl+F with a chosen word looks for it, F3 goes on, Ctrl+H replaces;
+// "Replace all" is one undoable step.
+void TestWriting::findKeysAndReplaceAllOneUndo() {
+    QPlainTextEdit* memo = Form1->Memo1;
+    const QString text = QStringLiteral("To: a\nSubject: s\n\nAnn met Ann.\nAnn left.");
+    memo->setPlainText(text);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    memo->setFocus();
+    select(memo, 18, 21); // "Ann"
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
+    FindReplaceDialog* dialog = Form1->findDialog();
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->findText->text(), QStringLiteral("Ann"));
+    QVERIFY(!dialog->replaceText->isVisible());
+    QTest::keyClick(dialog, Qt::Key_F3);
+    QCOMPARE(memo->textCursor().selectionStart(), 26);
+    QTest::keyClick(memo, Qt::Key_F3);
+    QCOMPARE(memo->textCursor().selectionStart(), 31);
+    QTest::keyClick(memo, Qt::Key_H, Qt::ControlModifier);
+    QTRY_VERIFY(dialog->replaceText->isVisible());
+    dialog->replaceText->setText("Someone");
+    QCOMPARE(dialog->replaceAll(), 3);
+    QCOMPARE(dialog->status->text(), QStringLiteral("Replaced 3."));
+    QCOMPARE(memo->toPlainText(),
+             QStringLiteral("To: a\nSubject: s\n\nSomeone met Someone.\nSomeone left."));
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), text);
+    // One replacement, then the next match is selected.
+    dialog->matchCase->setChecked(true);
+    select(memo, 18, 21);
+    QVERIFY(dialog->replaceOne());
+    QCOMPARE(memo->toPlainText(),
+             QStringLiteral("To: a\nSubject: s\n\nSomeone met Ann.\nAnn left."));
+    QCOMPARE(memo->textCursor().selectedText(), QStringLiteral("Ann"));
 }
 
 void TestWriting::outgoingCopyShownNotSent_data() {

@@ -256,6 +256,7 @@ void TForm1::buildMenus() {
 
 void TForm1::connectHandlers() {
     attachMainWindowMenus(*this);
+    AddFindShortcuts();
     // Told once the drop is over: a box inside the drop would hold up the program it came from.
     static_cast<MessageArea*>(Memo1)->refuseDrop = [this](const QString& why) {
         QTimer::singleShot(0, this,

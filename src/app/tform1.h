@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
 class OutgoingCopyView;
+class FindReplaceDialog;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
@@ -53,6 +54,12 @@ public:
     void AddShowOutgoingCopyItem();
     QString OutgoingCopyText() const; // what a send would write now, lines joined with "\n"
     void ShowOutgoingCopy1Click();
+
+    // --- findreplace.cpp: find and replace in the message
+    void AddFindShortcuts();
+    void FindReplace(bool withReplace);
+    void FindAgain(bool backward);
+    FindReplaceDialog* findDialog(); // made at its first use
 
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
@@ -304,6 +311,7 @@ private:
     core::TunnelSet* tunnels();
     core::TunnelSet* m_tunnels = nullptr;
     OutgoingCopyView* m_outgoingCopyView = nullptr; // made at its first showing
+    FindReplaceDialog* m_findDialog = nullptr;
 };
 
 // The one instance.

@@ -65,8 +65,8 @@ private slots:
     void copiedTextNeverRoutes();
     void replyGoesWhereAsked_data();
     void replyGoesWhereAsked();
-    void templateCleaning_data();
-    void templateCleaning();
+    void templateParts_data();
+    void templateParts();
     void attribution_data();
     void attribution();
     void wholeRun();
@@ -601,24 +601,31 @@ void TestReply::replyGoesWhereAsked() {
     QCOMPARE(result.caretLine, typing < 0 ? -1 : typing - 1);
 }
 
-void TestReply::templateCleaning_data() {
+void TestReply::templateParts_data() {
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QStringList>("cleaned");
-    QTest::newRow("subject and newsgroups go, filled or empty")
-        << QStringList{"From: me", "Newsgroups: ", "Subject: old", "Chain: *;", "To: m2n"}
-        << QStringList{"From: me", "Chain: *;", "To: m2n"};
-    QTest::newRow("only header lines count; the rest is not among them")
-        << QStringList{"", "To: x", "", "  ", "see Subject: this", "text"} << QStringList{"To: x"};
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("rest");
+    QTest::newRow("header lines, then the rest without the empty lines around it")
+        << QStringList{"", "To: x", "Subject: ", "", "  ", "see Subject: this", "text", ""}
+        << QStringList{"To: x", "Subject: "} << QStringList{"see Subject: this", "text"};
     QTest::newRow("names in any case, without their blank, with continuations")
-        << QStringList{"SUBJECT:", "newsgroups: y", " z", "To: x"} << QStringList{"To: x"};
-    QTest::newRow("a name without its colon is no header")
-        << QStringList{"To: x", "Subject:x"} << QStringList{"To: x"};
+        << QStringList{"SUBJECT:", "newsgroups: y", " z", "To: x"}
+        << QStringList{"SUBJECT:", "newsgroups: y", " z", "To: x"} << QStringList{};
+    QTest::newRow("a name without its colon's blank ends the headers")
+        << QStringList{"To: x", "Subject:x", "Chain: *;"} << QStringList{"To: x"}
+        << QStringList{"Subject:x", "Chain: *;"};
+    QTest::newRow("a signature right under the headers")
+        << QStringList{"To: x", "-- ", "Anon"} << QStringList{"To: x"}
+        << QStringList{"-- ", "Anon"};
 }
 
-void TestReply::templateCleaning() {
+void TestReply::templateParts() {
     QFETCH(QStringList, lines);
-    QFETCH(QStringList, cleaned);
-    QCOMPARE(core::cleanedTemplate(lines), cleaned);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, rest);
+    const core::TemplateParts parts = core::splitTemplate(lines);
+    QCOMPARE(parts.headers, headers);
+    QCOMPARE(parts.rest, rest);
 }
 
 void TestReply::attribution_data() {

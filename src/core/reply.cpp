@@ -512,16 +512,6 @@ bool isNewsTemplate(const TemplateParts& parts) {
     return findHeader(templateHeaders(parts.headers), u"newsgroups"_qs) != nullptr;
 }
 
-QStringList cleanedTemplate(const QStringList& templateLines) {
-    QStringList kept;
-    for (const QStringList& header : templateHeaders(splitTemplate(templateLines).headers)) {
-        const QString name = headerNameOf(header.first());
-        if (name != u"subject" && name != u"newsgroups")
-            kept += header;
-    }
-    return kept;
-}
-
 Reply formatReply(const QStringList& templateLines, const QString& clipboardText,
                   const QStringList& conversionFileLines, Attribution attribution) {
     QList<CopiedLine> copied = copiedLines(clipboardText);

@@ -117,11 +117,6 @@ TemplateParts splitTemplate(const QStringList& templateLines);
 // True when the template's header lines hold a "Newsgroups:" header.
 bool isNewsTemplate(const TemplateParts& parts);
 
-// The template's header lines without its subject and newsgroups headers (with their
-// continuation lines). Only header lines count: text that merely holds "Subject: " is not
-// one, and the rest of the template is not among them.
-QStringList cleanedTemplate(const QStringList& templateLines);
-
 inline constexpr char16_t kReplyByMailNote[] =
     u"C*The article asks for replies by mail (Followup-To: poster): this reply is a mail.";
 inline constexpr char16_t kLeftOutNote[] =

@@ -433,7 +433,10 @@ void TestMainWindow::popupMenus_data() {
                        "  Add 'On date...' [ ]",
                        "(hidden) Add  'In article...' [ ]",
                        "(hidden) Add 'On date...' [ ]",
-                       "Show outgoing copy"};
+                       "Show outgoing copy",
+                       "Spelling",
+                       "  Check spelling [x]",
+                       "  Language"};
     QTest::newRow("PopupMenu3") << "PopupMenu3"
                                 << QStringList{"Panel20", "OutfileLbl1", "OutfileSendTo1"}
                                 << QStringList{"Show outfile checkbox [ ]",
@@ -839,7 +842,10 @@ void TestMainWindow::messageAreaMenuKeepsEditingItems() {
                                 "  Add 'On date...' [ ]",
                                 "(hidden) Add  'In article...' [ ]",
                                 "(hidden) Add 'On date...' [ ]",
-                                "Show outgoing copy"};
+                                "Show outgoing copy",
+                                "Spelling",
+                                "  Check spelling [x]",
+                                "  Language"};
     QCOMPARE(shown.mid(0, design.size()), design);
     QCOMPARE(shown.value(design.size()), QString()); // the separator
     QStringList editing;

@@ -240,6 +240,7 @@ void TForm1::buildMenus() {
     AddOnDateMenuItem1->setCheckable(true);
     AddOnDateMenuItem1->setVisible(false);
     AddShowOutgoingCopyItem();
+    SetUpSpelling();
 
     PopupMenu3 = named(new QMenu(this), "PopupMenu3");
     OutfileShowCBx1 =

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -20,9 +21,11 @@ class QSpinBox;
 class BannerPanel;
 class OutgoingCopyView;
 class FindReplaceDialog;
+class SpellHighlighter;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
+class Speller;       // spelling
 class TunnelSet;     // tunnels
 struct ConfigLine;   // configfile
 struct RouteShown;   // route
@@ -60,6 +63,15 @@ public:
     void FindReplace(bool withReplace);
     void FindAgain(bool backward);
     FindReplaceDialog* findDialog(); // made at its first use
+
+    // --- spelling.cpp: spell checking while typing
+    void SetUpSpelling();
+    void EnsureSpeller(); // the chosen (or default) dictionary, loaded at its first use
+    void ListSpellingLanguages();
+    void AddSpellingSuggestions(); // at the top of the message area's menu, for the word there
+    QMenu* SpellMenu1 = nullptr;
+    QAction* SpellCheck1 = nullptr;      // "Check spelling", persisted
+    QLineEdit* SpellLanguage1 = nullptr; // hidden: the chosen language, persisted
 
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
@@ -312,6 +324,11 @@ private:
     core::TunnelSet* m_tunnels = nullptr;
     OutgoingCopyView* m_outgoingCopyView = nullptr; // made at its first showing
     FindReplaceDialog* m_findDialog = nullptr;
+    std::shared_ptr<core::Speller> m_speller;
+    bool m_spellerLoaded = false;
+    SpellHighlighter* m_spellHighlighter = nullptr;
+    QMenu* m_spellLanguages = nullptr;
+    QObject* m_spellingItems = nullptr; // the suggestions of the last showing
 };
 
 // The one instance.

@@ -47,6 +47,7 @@ private slots:
     void bodyUnderlinedOnly();
     void menuSuggestsAndAdds();
     void offWithOneItem();
+    void choiceKeptInTheSettings();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -176,6 +177,16 @@ void TestSpelling::offWithOneItem() {
     // An unknown language saved in the settings falls back to an installed one.
     Form1->SpellLanguage1->setText("xx_NONE");
     QCOMPARE(underlined(memo, 2), QStringList{"teh"});
+}
+
+void TestSpelling::choiceKeptInTheSettings() {
+    Form1->SpellCheck1->setChecked(false);
+    Form1->SpellLanguage1->setText("de_DE");
+    Form1->SaveSettings();
+    destroyWindows();
+    createWindows(); // restores the settings
+    QVERIFY(!Form1->SpellCheck1->isChecked());
+    QCOMPARE(Form1->SpellLanguage1->text(), QStringLiteral("de_DE"));
 }
 
 QTEST_MAIN(TestSpelling)

@@ -47,6 +47,7 @@ private slots:
     void bodyUnderlinedOnly();
     void menuSuggestsAndAdds();
     void offWithOneItem();
+    void largeTextCheckedWhereSeen();
     void choiceKeptInTheSettings();
 
 private:
@@ -177,6 +178,25 @@ void TestSpelling::offWithOneItem() {
     // An unknown language saved in the settings falls back to an installed one.
     Form1->SpellLanguage1->setText("xx_NONE");
     QCOMPARE(underlined(memo, 2), QStringList{"teh"});
+}
+
+// A megabyte set at once is not checked whole: what is in view is, and the rest as it comes
+// into view.
+void TestSpelling::largeTextCheckedWhereSeen() {
+    if (!haveEnglish())
+        QSKIP("no en_US dictionary installed");
+    Form1->show();
+    QPlainTextEdit* memo = Form1->Memo1;
+    const QString lines = QStringLiteral("the teh message\n").repeated(64 * 1024);
+    memo->setPlainText("Subject: s\n\n" + lines);
+    QTRY_COMPARE(underlined(memo, 2), QStringList{"teh"});
+    const int far = memo->document()->blockCount() - 2;
+    QCOMPARE(underlined(memo, far), QStringList{});
+    QTextCursor end(memo->document());
+    end.movePosition(QTextCursor::End);
+    memo->setTextCursor(end);
+    memo->ensureCursorVisible();
+    QTRY_COMPARE(underlined(memo, far), QStringList{"teh"});
 }
 
 void TestSpelling::choiceKeptInTheSettings() {

@@ -32,7 +32,7 @@ void TForm1::SetUpSpelling() {
     connect(m_spellLanguages, &QMenu::aboutToShow, this, &TForm1::ListSpellingLanguages);
 
     // The dictionary is loaded at the first word to check, after the settings have named it.
-    m_spellHighlighter = new SpellHighlighter(Memo1->document(), [this](const QString& word) {
+    m_spellHighlighter = new SpellHighlighter(Memo1, [this](const QString& word) {
         EnsureSpeller();
         return m_speller->isCorrect(word);
     });

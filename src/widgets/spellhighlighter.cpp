@@ -3,7 +3,10 @@
 #include "core/spelling.h"
 #include "core/textlines.h"
 
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTimer>
 
 namespace {
 
@@ -11,11 +14,24 @@ namespace {
 constexpr int kInHeaders = 0;
 constexpr int kInBody = 1;
 
+// Words checked per turn of the event loop: typing checks a line of a few; a paste of
+// megabytes checks its first lines now and the rest as they are seen.
+constexpr int kWordBudget = 2000;
+
+// A block whose words were not checked yet (the budget ran out while it was formatted).
+class Unchecked : public QTextBlockUserData {};
+
 } // namespace
 
-SpellHighlighter::SpellHighlighter(QTextDocument* document,
+SpellHighlighter::SpellHighlighter(QPlainTextEdit* editor,
                                    std::function<bool(const QString&)> isCorrect)
-    : QSyntaxHighlighter(document), m_isCorrect(std::move(isCorrect)) {}
+    : QSyntaxHighlighter(editor->document()), m_editor(editor), m_isCorrect(std::move(isCorrect)),
+      m_budget(kWordBudget) {
+    connect(editor, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0)
+            scheduleVisibleCheck();
+    });
+}
 
 void SpellHighlighter::setChecking(bool on) {
     if (m_on == on)
@@ -24,17 +40,51 @@ void SpellHighlighter::setChecking(bool on) {
     rehighlight();
 }
 
+void SpellHighlighter::scheduleVisibleCheck() {
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        m_budget = kWordBudget;
+        checkVisibleBlocks();
+    });
+}
+
+void SpellHighlighter::checkVisibleBlocks() {
+    const QRect view = m_editor->viewport()->rect();
+    QTextBlock block = m_editor->cursorForPosition(view.topLeft()).block();
+    const QTextBlock last = m_editor->cursorForPosition(view.bottomRight()).block();
+    for (; block.isValid(); block = block.next()) {
+        if (dynamic_cast<Unchecked*>(block.userData()))
+            rehighlightBlock(block);
+        if (block == last)
+            break;
+    }
+}
+
 void SpellHighlighter::highlightBlock(const QString& text) {
     const bool inBody = previousBlockState() == kInBody;
     if (!inBody) {
         // The first empty line ends the headers; it and the headers are not checked.
         const core::TrimmedBounds bounds = core::trimmedBounds(text);
         setCurrentBlockState(bounds.begin == bounds.end ? kInBody : kInHeaders);
+        setCurrentBlockUserData(nullptr);
         return;
     }
     setCurrentBlockState(kInBody);
-    if (!m_on)
+    if (!m_on) {
+        setCurrentBlockUserData(nullptr);
         return;
+    }
+    if (m_budget <= 0) {
+        setCurrentBlockUserData(new Unchecked);
+        scheduleVisibleCheck();
+        return;
+    }
+    setCurrentBlockUserData(nullptr);
+    if (m_budget == kWordBudget)
+        scheduleVisibleCheck(); // the budget comes back at the next turn of the event loop
     QTextCharFormat misspelt;
     misspelt.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     misspelt.setUnderlineColor(Qt::red);
@@ -45,7 +95,9 @@ void SpellHighlighter::highlightBlock(const QString& text) {
         if (to < 0)
             to = text.size();
         const QStringView line = QStringView(text).mid(from, to - from);
-        for (const core::WordRange& word : core::checkableWords(line)) {
+        const std::vector<core::WordRange> words = core::checkableWords(line);
+        m_budget -= int(words.size());
+        for (const core::WordRange& word : words) {
             if (!m_isCorrect(line.mid(word.start, word.length).toString()))
                 setFormat(int(from + word.start), int(word.length), misspelt);
         }

@@ -6,7 +6,32 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef PELM_HAVE_HUNSPELL
 #include <hunspell.h>
+#else
+// Without the library no dictionary loads (spellingLanguages finds none), so these are never
+// reached with a handle.
+using Hunhandle = void;
+namespace {
+Hunhandle* Hunspell_create(const char*, const char*) {
+    return nullptr;
+}
+void Hunspell_destroy(Hunhandle*) {}
+const char* Hunspell_get_dic_encoding(Hunhandle*) {
+    return "UTF-8";
+}
+int Hunspell_spell(Hunhandle*, const char*) {
+    return 1;
+}
+int Hunspell_suggest(Hunhandle*, char***, const char*) {
+    return 0;
+}
+void Hunspell_free_list(Hunhandle*, char***, int) {}
+int Hunspell_add(Hunhandle*, const char*) {
+    return 0;
+}
+} // namespace
+#endif
 
 namespace core {
 
@@ -24,6 +49,10 @@ QString systemDictionaryFolder() {
 
 QStringList spellingLanguages(const QString& folder) {
     QStringList languages;
+#ifndef PELM_HAVE_HUNSPELL
+    Q_UNUSED(folder);
+    return languages;
+#endif
     const QDir dir(folder);
     for (const QString& dic : dir.entryList({QStringLiteral("*.dic")}, QDir::Files, QDir::Name)) {
         const QString language = dic.chopped(4);

@@ -14,14 +14,6 @@ QStringList lines(const std::string& bytes) {
     return core::splitLines(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
 }
 
-bool holdsAny(const QString& line, const QStringList& names) {
-    for (const QString& name : names) {
-        if (line.contains(name))
-            return true;
-    }
-    return false;
-}
-
 void checkGroups(const QStringList& file, const QString& name) {
     QStringList names;
     for (const QString& line : file) {
@@ -64,72 +56,75 @@ bool isMessageIdLine(const QString& line) {
     return core::trimmed(line).startsWith(u"message-id:", Qt::CaseInsensitive);
 }
 
+// The lines of a reply's header block: up to its first empty line.
+QStringList headerBlock(const QStringList& reply) {
+    const qsizetype empty = reply.indexOf(QString());
+    return reply.mid(0, empty < 0 ? reply.size() : empty);
+}
+
+qsizetype chainLines(const QStringList& lines) {
+    qsizetype count = 0;
+    for (const QString& line : lines)
+        count += line.contains(u"chain", Qt::CaseInsensitive) ? 1 : 0;
+    return count;
+}
+
 // Without conversion pairs the article's lines are as copied.
 void checkReply(const QStringList& templateLines, const QString& clipboard,
                 core::Attribution attribution) {
     const QList<core::CopiedLine> copied = core::copiedLines(clipboard);
     const core::ArticleParts parts = core::splitArticle(copied);
-    const QStringList result = core::replyLines(templateLines, clipboard, {}, attribution);
-    const QStringList kept = core::cleanedTemplate(templateLines);
-    const QString attributionLine = core::attributionLine(parts, attribution);
-    const qsizetype extra = attributionLine.isEmpty() ? 0 : 1;
-    FUZZ_CHECK(result.size() ==
-               kept.size() + parts.replyHeaders.size() + 1 + extra + parts.body.size());
-    FUZZ_CHECK(result.mid(0, kept.size()) == kept);
-    FUZZ_CHECK(result.mid(kept.size(), parts.replyHeaders.size()) == parts.replyHeaders);
-    FUZZ_CHECK(result.at(kept.size() + parts.replyHeaders.size()).isEmpty());
-    if (extra)
-        FUZZ_CHECK(result.at(kept.size() + parts.replyHeaders.size() + 1) == attributionLine);
-    FUZZ_CHECK(result.mid(result.size() - parts.body.size()) == core::quoteLines(parts.body));
+    const core::Reply reply = core::formatReply(templateLines, clipboard, {}, attribution);
+    const QStringList& result = reply.lines;
+    const core::TemplateParts templ = core::splitTemplate(templateLines);
 
-    // Where the body begins: at the top when the first line that is not blank holds no
-    // header name; otherwise after the blank line that ends the header block, or, when none
-    // does, at the first line that is neither a header line nor a continuation.
-    const QStringList& articleNames = core::articleHeaderNames();
-    qsizetype begin = 0;
-    while (begin < copied.size() && core::trimmed(copied.at(begin).text).isEmpty())
-        ++begin;
-    qsizetype bodyStart = 0;
-    qsizetype headerEnd = 0;
-    if (begin < copied.size() && holdsAny(copied.at(begin).text, articleNames)) {
-        qsizetype end = begin + 1;
-        while (end < copied.size() && !core::trimmed(copied.at(end).text).isEmpty())
-            ++end;
-        if (end < copied.size()) {
-            bodyStart = end + 1;
-            headerEnd = end;
-        } else {
-            end = begin + 1;
-            while (end < copied.size() &&
-                   (holdsAny(copied.at(end).text, articleNames) ||
-                    copied.at(end).text.startsWith(u' ') || copied.at(end).text.startsWith(u'\t')))
-                ++end;
-            bodyStart = headerEnd = end;
-        }
-    } else {
-        begin = copied.size();
+    // The reply: its headers, one empty line, the attribution, the quoted body, and the
+    // rest of the template after an empty line.
+    const QString attributionLine = core::attributionLine(parts, attribution);
+    const QStringList quoted = core::quoteLines(parts.body);
+    const qsizetype tail = templ.rest.isEmpty() ? 0 : templ.rest.size() + 1;
+    FUZZ_CHECK(result.size() >= quoted.size() + tail + 1);
+    FUZZ_CHECK(result.mid(result.size() - tail) ==
+               (tail ? QStringList{QString()} + templ.rest : QStringList{}));
+    FUZZ_CHECK(result.mid(result.size() - tail - quoted.size(), quoted.size()) == quoted);
+    FUZZ_CHECK(reply.caretLine == (tail ? result.size() - tail : -1));
+
+    // Copied text never routes the reply: the header lines hold no more chain text than
+    // the template's own, and never the article's Message-ID.
+    const QStringList headers = result.mid(0, result.size() - tail - quoted.size() - 1 -
+                                                  (attributionLine.isEmpty() ? 0 : 1));
+    FUZZ_CHECK(result.at(headers.size()).isEmpty());
+    FUZZ_CHECK(chainLines(headers) <= chainLines(templ.headers));
+    for (const QString& header : headers) {
+        if (isMessageIdLine(header) && !header.startsWith(u' ') && !header.startsWith(u'\t'))
+            FUZZ_CHECK(templ.headers.contains(header));
     }
-    // No lost body line: every line from there on is in the body, in order.
-    FUZZ_CHECK(parts.body.size() == copied.size() - bodyStart);
-    for (qsizetype i = bodyStart; i < copied.size(); ++i)
-        FUZZ_CHECK(parts.body.at(i - bodyStart) == copied.at(i).text);
-    // No body line among the reply headers: each is a line of the header block, or the
-    // References line that carries the article's Message-ID; and no Message-ID line.
-    const QString id = parts.messageId;
-    for (const QString& header : parts.replyHeaders) {
-        FUZZ_CHECK(!isMessageIdLine(header) || header.startsWith(u' ') || header.startsWith(u'\t'));
-        if (!id.isEmpty() && header == QStringLiteral("References: ") + id)
+    // Without a Newsgroups line in the template, the reply names no group either.
+    if (!core::isNewsTemplate(templ) || reply.byMailAsAsked) {
+        for (const QString& header : headers)
+            FUZZ_CHECK(!header.startsWith(u"newsgroups:", Qt::CaseInsensitive));
+    }
+
+    // No lost body line: the body is a run of the copied lines that reaches the end of the
+    // text, or the signature delimiter (after empty lines) where the signature was cut.
+    QStringList all;
+    for (const core::CopiedLine& line : copied)
+        all.append(line.text);
+    const qsizetype n = parts.body.size();
+    bool found = n == 0;
+    for (qsizetype at = 0; at + n <= all.size() && !found; ++at) {
+        if (all.mid(at, n) != parts.body)
             continue;
-        bool found = false;
-        for (qsizetype i = begin; i < headerEnd && !found; ++i) {
-            const QString& text = copied.at(i).text;
-            for (const QString& line : {text, u' ' + text}) {
-                const QString withId = line.left(core::trimmedBounds(line).end) + u' ' + id;
-                found = found || header == line || (!id.isEmpty() && header == withId);
-            }
+        qsizetype k = at + n;
+        if (k == all.size()) {
+            found = true;
+            break;
         }
-        FUZZ_CHECK(found);
+        while (k < all.size() && core::trimmed(all.at(k)).isEmpty())
+            ++k;
+        found = k < all.size() && (all.at(k) == u"-- " || all.at(k) == u"--");
     }
+    FUZZ_CHECK(found);
 }
 
 } // namespace
@@ -146,6 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkReply(groupFile, clipboard, core::Attribution(size % 3));
     // With conversion pairs the lines change, but the run must hold together.
     const QStringList converted = core::replyLines(groupFile, clipboard, conversion);
-    FUZZ_CHECK(converted.size() >= core::cleanedTemplate(groupFile).size() + 1);
+    FUZZ_CHECK(converted.size() >= 1);
     return 0;
 }

@@ -427,7 +427,11 @@ void TestMainWindow::popupMenus_data() {
                        "  Add  'In article...' [ ]",
                        "  Add 'On date...' [ ]",
                        "(hidden) Add  'In article...' [ ]",
-                       "(hidden) Add 'On date...' [ ]"};
+                       "(hidden) Add 'On date...' [ ]",
+                       "Show outgoing copy",
+                       "Spelling",
+                       "  Check spelling [x]",
+                       "  Language"};
     QTest::newRow("PopupMenu3") << "PopupMenu3"
                                 << QStringList{"Panel20", "OutfileLbl1", "OutfileSendTo1"}
                                 << QStringList{"Show outfile checkbox [ ]",
@@ -832,7 +836,11 @@ void TestMainWindow::messageAreaMenuKeepsEditingItems() {
                                 "  Add  'In article...' [ ]",
                                 "  Add 'On date...' [ ]",
                                 "(hidden) Add  'In article...' [ ]",
-                                "(hidden) Add 'On date...' [ ]"};
+                                "(hidden) Add 'On date...' [ ]",
+                                "Show outgoing copy",
+                                "Spelling",
+                                "  Check spelling [x]",
+                                "  Language"};
     QCOMPARE(shown.mid(0, design.size()), design);
     QCOMPARE(shown.value(design.size()), QString()); // the separator
     QStringList editing;

@@ -130,10 +130,11 @@ void TestSend::sendsExactArgumentsAndFile() {
                           "sendmessage.txt"}));
     // The remailer resolves "sendmessage.txt" in the program folder.
     QCOMPARE(QDir(recorded("cwd.txt")).canonicalPath(), QDir(m_folder->path()).canonicalPath());
-    // CR LF after every line, UTF-8 without byte-order mark, the header's chain line dropped.
+    // CR LF after every line, UTF-8 without byte-order mark, the header's chain line dropped,
+    // the subject ("Grüße") as an encoded word under the UTF-8 headers.
     QCOMPARE(m_folder->read("fake-record/sendmessage.txt"),
-             QByteArray("To: a@example.com\r\nSubject: Gr\xC3\xBC\xC3\x9F"
-                        "e\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nBody line "
+             QByteArray("To: a@example.com\r\nSubject: =?UTF-8?B?R3LDvMOfZQ==?="
+                        "\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nBody line "
                         "one\r\nlast line\r\n"));
 
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
@@ -392,9 +393,12 @@ void TestSend::flaggedWordsAsk() {
     Form1->Memo1->setPlainText(kMessage + "\nfrom alice");
     m_answerer->queue(answer);
     send();
-    QCOMPARE(m_answerer->seen, QStringList{"box:[ Alice body] in body! Send message?"});
+    QCOMPARE(m_answerer->seen, QStringList{"box:[Alice, body] in body! Send message?"});
     QCOMPARE(m_folder->exists("fake-record/runs.txt"), sent);
     QCOMPARE(m_folder->exists("sendmessage.txt"), sent);
+    // The first match was shown selected; a stopped send leaves it so.
+    if (!sent)
+        QCOMPARE(Form1->Memo1->textCursor().selectedText(), QStringLiteral("Body"));
 }
 
 void TestSend::textUnderHeadersAsks_data() {
@@ -477,7 +481,7 @@ void TestSend::utf8HeadersOffered() {
     if (answer)
         m_answerer->queue(answer);
     send();
-    QStringList questions{"box:[ Subject] in body! Send message?"};
+    QStringList questions{"box:[Subject] in headers! Send message?"};
     if (answer)
         questions.append("box:The message has characters outside ASCII but no Content-Type "
                          "header.  Add the UTF-8 headers?");
@@ -487,7 +491,11 @@ void TestSend::utf8HeadersOffered() {
         QCOMPARE(Form1->Memo1->toPlainText(), message);
         return;
     }
-    QString file = QString(sent).remove("Chain: *\n").replace("\n", "\r\n");
+    QString file =
+        QString(sent)
+            .remove("Chain: *\n")
+            .replace(QString::fromUtf8("Subject: Grüße"), "Subject: =?UTF-8?B?R3LDvMOfZQ==?=")
+            .replace("\n", "\r\n");
     if (!file.endsWith("\r\n"))
         file += "\r\n";
     QCOMPARE(recorded("sendmessage.txt"), file);

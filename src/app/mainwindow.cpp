@@ -4,6 +4,7 @@
 #include "app/mainwindowlook.h"
 
 #include "dialogs/errorreport.h"
+#include "dialogs/messagebox.h"
 #include "settings/windowgeometry.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/designfonts.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTimer>
 
 // Layout of the main window: every control with its design name, position and look.
 
@@ -236,6 +238,8 @@ void TForm1::buildMenus() {
         named(PopupMenu2->addAction(QStringLiteral("Add 'On date...'")), "AddOnDateMenuItem1");
     AddOnDateMenuItem1->setCheckable(true);
     AddOnDateMenuItem1->setVisible(false);
+    AddShowOutgoingCopyItem();
+    SetUpSpelling();
 
     PopupMenu3 = named(new QMenu(this), "PopupMenu3");
     OutfileShowCBx1 =
@@ -252,6 +256,12 @@ void TForm1::buildMenus() {
 
 void TForm1::connectHandlers() {
     attachMainWindowMenus(*this);
+    AddFindShortcuts();
+    // Told once the drop is over: a box inside the drop would hold up the program it came from.
+    static_cast<MessageArea*>(Memo1)->refuseDrop = [this](const QString& why) {
+        QTimer::singleShot(0, this,
+                           [why] { askMessageBox(QStringLiteral("OK"), QString(), 1, why); });
+    };
     auto guarded = [this](void (TForm1::*handler)()) {
         return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
     };

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 
 // Reply tools of the message area: "Re: Format", the quote button and the attribution items.
 
@@ -50,17 +51,84 @@ void TForm1::ReFormatMenu1Click() {
             AddInArticleMenuItem2->isChecked() ? core::Attribution::InArticle
             : AddOnDateMenuItem2->isChecked()  ? core::Attribution::OnDate
                                                : core::Attribution::None;
-        replaceMessageLines(Memo1,
-                            core::replyLines(messageLines(Memo1), copied, Memo4, attribution));
+        const core::Reply reply =
+            core::formatReply(messageLines(Memo1), copied, Memo4, attribution);
+        replaceMessageLines(Memo1, reply.lines);
+        placeReplyCaret(reply.caretLine);
+        if (Margin1->isDownState())
+            Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // What the reply did differently from the template is said, never left to be found.
+        if (reply.byMailAsAsked)
+            askMessageBox(QStringLiteral("OK"), QString(), 1,
+                          QString::fromUtf16(core::kReplyByMailNote));
+        if (!reply.leftOut.isEmpty())
+            askMessageBox(QStringLiteral("OK"), QString(), 1,
+                          QString::fromUtf16(core::kLeftOutNote)
+                              .arg(reply.leftOut.join(QStringLiteral(", "))));
+        return;
     }
     moveCaretToEnd(Memo1);
     if (Margin1->isDownState())
         Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+// At the start of the line the reply leaves for typing (above the template's signature),
+// else at the end.
+void TForm1::placeReplyCaret(qsizetype line) {
+    const QTextBlock block = Memo1->document()->findBlockByNumber(int(line));
+    if (line < 0 || !block.isValid()) {
+        moveCaretToEnd(Memo1);
+        return;
+    }
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.setPosition(block.position());
+    Memo1->setTextCursor(cursor);
+}
+
+namespace {
+
+bool isLineBreak(QChar c) {
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// The whole lines the selection touches: from the start of its first line to the end of its
+// last; a selection ending at the start of a line does not take that line.
+QTextCursor selectedLines(const QTextCursor& selection) {
+    const QTextDocument* document = selection.document();
+    int start = selection.selectionStart();
+    int end = selection.selectionEnd();
+    if (end > start && isLineBreak(document->characterAt(end - 1)))
+        --end;
+    while (start > 0 && !isLineBreak(document->characterAt(start - 1)))
+        --start;
+    const int last = document->characterCount() - 1;
+    while (end < last && !isLineBreak(document->characterAt(end)))
+        ++end;
+    QTextCursor lines(selection.document());
+    lines.setPosition(start);
+    lines.setPosition(end, QTextCursor::KeepAnchor);
+    return lines;
+}
+
+} // namespace
+
 void TForm1::AddQuotePrefix1Click() {
     if (CaretLine == -1)
         return;
+    if (Memo1->textCursor().hasSelection()) {
+        // Only the lines chosen are quoted; they stay chosen, quoted, for the user to see.
+        QTextCursor cursor = selectedLines(Memo1->textCursor());
+        const int start = cursor.selectionStart();
+        const QString quoted = core::quoteText(typedText(cursor.selectedText()));
+        cursor.beginEditBlock();
+        cursor.insertText(quoted);
+        cursor.endEditBlock();
+        cursor.setPosition(start, QTextCursor::KeepAnchor);
+        Memo1->setTextCursor(cursor);
+        CaretLine = -1;
+        keepCaretPlace(Memo1, false);
+        return;
+    }
     // With word wrap on, CaretLine counts display lines; quoting starts at the start of the
     // line the user sees there (ended by Enter or Shift+Enter), never in the middle of one.
     const int first = CaretLine == kCaretLineAtMark ? keptCaretLineStart(Memo1)

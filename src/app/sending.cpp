@@ -319,9 +319,7 @@ void TForm1::SendButtonClick() {
     const QStringList entries = core::flaggedEntries(
         core::readDataFileLines(core::systemPath(QStringLiteral("Warnings.txt"))));
     const QStringList matches = core::matchingFlaggedEntries(text, entries);
-    if (!matches.isEmpty() &&
-        askMessageBox(QStringLiteral("Yes"), QStringLiteral("No"), 2,
-                      core::flaggedWordsQuestion(matches)) != TMsgBxDlg1::ResultFirst)
+    if (!matches.isEmpty() && !ConfirmFlaggedWords(text, matches))
         return;
 
     // "No" sends without the headers: only an explicit answer sends, and Escape or a close of

@@ -18,7 +18,7 @@ const QString kForm1Properties = QStringLiteral(
     "OutfileLbl1.Visible;OutfileSendTo1.Visible;OutfileShowCBx1.Checked;RecipientAddressEB1.Text;"
     "RelayCB1.Text;RelayPanel1.Caption;SaveMsgs1.Down;SendDummyMsgs1.Checked;SocatIP1.Text;"
     "TorExecutableEB1.Text;TorPort1.Text;UseTOR1.Checked;UseTorLbl1.Color;UseTorLbl1.Font;"
-    "SaveCaption1.Text");
+    "SaveCaption1.Text;SpellCheck1.Checked;SpellLanguage1.Text");
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,9 +21,13 @@ class QPlainTextEdit;
 class QSpinBox;
 class BannerPanel;
 class DesignLayout;
+class FindReplaceDialog;
+class OutgoingCopyView;
+class SpellHighlighter;
 class StyledButton;
 class TIniPropStorage;
 namespace core {
+class Speller;       // spelling
 class TunnelSet;     // tunnels
 struct ConfigLine;   // configfile
 struct RouteShown;   // route
@@ -46,6 +51,29 @@ public:
     void RunRemailer(const QString& programName, const QString& parameterText);
     bool ListFolder(const QString& folder);
     QString DeleteFolderFiles(const QString& folder, const QString& mask, const QString& action);
+
+    // --- flaggedquestion.cpp: the question about flagged words, with the first one shown
+    bool ConfirmFlaggedWords(const QString& text, const QStringList& matches);
+
+    // --- outgoingcopy.cpp: "Show outgoing copy" in the message area's menu
+    void AddShowOutgoingCopyItem();
+    QString OutgoingCopyText() const; // what a send would write now, lines joined with "\n"
+    void ShowOutgoingCopy1Click();
+
+    // --- findreplace.cpp: find and replace in the message
+    void AddFindShortcuts();
+    void FindReplace(bool withReplace);
+    void FindAgain(bool backward);
+    FindReplaceDialog* findDialog(); // made at its first use
+
+    // --- spelling.cpp: spell checking while typing
+    void SetUpSpelling();
+    void EnsureSpeller(); // the chosen (or default) dictionary, loaded at its first use
+    void ListSpellingLanguages();
+    void AddSpellingSuggestions(); // at the top of the message area's menu, for the word there
+    QMenu* SpellMenu1 = nullptr;
+    QAction* SpellCheck1 = nullptr;      // "Check spelling", persisted
+    QLineEdit* SpellLanguage1 = nullptr; // hidden: the chosen language, persisted
 
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
@@ -177,6 +205,7 @@ public:
 
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
     void ReFormatMenu1Click();
+    void placeReplyCaret(qsizetype line); // at that line's start; -1: at the end
     void AddQuotePrefix1Click();
     void AddInArticleMenuItem2Click();
     void AddOnDateMenuItem2Click();
@@ -269,6 +298,7 @@ public:
     QAction* AddOnDateMenuItem2 = nullptr;
     QAction* AddInArticleMenuItem1 = nullptr; // hidden
     QAction* AddOnDateMenuItem1 = nullptr;    // hidden
+    QAction* ShowOutgoingCopy1 = nullptr;
     QMenu* PopupMenu3 = nullptr;
     QAction* OutfileShowCBx1 = nullptr;
     QAction* SendDummyMsgs1 = nullptr;
@@ -326,6 +356,13 @@ private:
     // tunnels: the socat processes this window started (tunnel.cpp), a child of the window
     core::TunnelSet* tunnels();
     core::TunnelSet* m_tunnels = nullptr;
+    OutgoingCopyView* m_outgoingCopyView = nullptr; // made at its first showing
+    FindReplaceDialog* m_findDialog = nullptr;
+    std::shared_ptr<core::Speller> m_speller;
+    bool m_spellerLoaded = false;
+    SpellHighlighter* m_spellHighlighter = nullptr;
+    QMenu* m_spellLanguages = nullptr;
+    QObject* m_spellingItems = nullptr; // the suggestions of the last showing
 };
 
 // The one instance.

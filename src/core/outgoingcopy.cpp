@@ -1,6 +1,7 @@
 #include "core/outgoingcopy.h"
 
 #include "core/sendrules.h"
+#include "core/subjectencoding.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
@@ -106,12 +107,22 @@ void OutgoingCopy::dropChainLine() {
     const qsizetype chain = headerChainLine(m_lines);
     if (chain >= 0)
         m_lines.erase(m_lines.begin() + chain);
+    m_subject = std::make_shared<SubjectEncoding>(outgoingSubject(m_lines));
 }
 
 void OutgoingCopy::sendLines(LineSink& sink) const {
+    // The Subject line goes out as its encoded lines (in this copy only).
+    const qsizetype subject = m_subject ? m_subject->index : -1;
     if (m_margin == 0) {
-        for (const QStringView line : m_lines) {
-            sink.append(line);
+        for (std::size_t k = 0; k < m_lines.size(); ++k) {
+            if (qsizetype(k) == subject) {
+                for (const QString& line : m_subject->lines) {
+                    sink.append(line);
+                    sink.endLine();
+                }
+                continue;
+            }
+            sink.append(m_lines[k]);
             sink.endLine();
         }
         return;
@@ -122,8 +133,12 @@ void OutgoingCopy::sendLines(LineSink& sink) const {
     std::size_t blockEnd = 0;
     while (blockEnd < m_lines.size()) {
         const QStringView line = m_lines[blockEnd++];
-        if (line.contains(QLatin1String(": ")))
+        if (qsizetype(blockEnd) - 1 == subject) {
+            for (const QString& encoded : m_subject->lines)
+                join.add(encoded);
+        } else if (line.contains(QLatin1String(": "))) {
             join.add(line);
+        }
         const TrimmedBounds b = trimmedBounds(line);
         if (b.begin == b.end)
             break;
@@ -143,7 +158,7 @@ void OutgoingCopy::sendLines(LineSink& sink) const {
         }
     };
     for (std::size_t k = 0; k < blockEnd; ++k)
-        if (!m_lines[k].contains(QLatin1String(": ")))
+        if (qsizetype(k) != subject && !m_lines[k].contains(QLatin1String(": ")))
             addWrapped(m_lines[k]);
     for (std::size_t k = blockEnd; k < m_lines.size(); ++k)
         addWrapped(m_lines[k]);

@@ -5,16 +5,19 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 namespace core {
 
 class LineSink;
+struct SubjectEncoding;
 
 // The outgoing copy of a message: the message without the "Chain:" line of its header block
-// (headerChainLine), wrapped at a margin once wrapAt() asks for it. It keeps the message text
-// and where each line lies; the wrap and the join of split tokens are applied line by line
-// while the copy is written, so that no second copy of the lines is ever built.
+// (headerChainLine), its Subject as encoded words (outgoingSubject), wrapped at a margin once
+// wrapAt() asks for it. It keeps the message text and where each line lies; the wrap and the join
+// of split tokens are applied line by line while the copy is written, so that no second copy of the
+// lines is ever built.
 class OutgoingCopy {
 public:
     OutgoingCopy() = default;
@@ -46,6 +49,8 @@ private:
     QString m_text;
     std::vector<QStringView> m_lines; // into m_text
     int m_margin = 0;                 // 0: not wrapped
+    // A subject outside ASCII goes out as encoded words when the UTF-8 headers are there.
+    std::shared_ptr<const SubjectEncoding> m_subject;
 };
 
 } // namespace core

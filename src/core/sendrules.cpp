@@ -566,13 +566,6 @@ QStringList matchingFlaggedEntries(const QString& text, const QStringList& entri
     return matches;
 }
 
-QString flaggedWordsQuestion(const QStringList& matches) {
-    QString report = u"["_qs;
-    for (const QString& m : matches)
-        report += u' ' + m;
-    return report + u"] in body! Send message?"_qs;
-}
-
 bool remailerOutputFailed(const QString& output) {
     const QString lower = lowerAscii(output);
     return lower.contains(u"error") || lower.contains(u"failed");

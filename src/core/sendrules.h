@@ -75,9 +75,6 @@ QStringList flaggedEntries(const QStringList& warningLines);
 // One pass over the text, whatever the number of entries.
 QStringList matchingFlaggedEntries(const QString& text, const QStringList& entries);
 
-// "[ Alice Bob] in body! Send message?"
-QString flaggedWordsQuestion(const QStringList& matches);
-
 // True when the remailer's output reports a failure ("error" or "failed", any case).
 bool remailerOutputFailed(const QString& output);
 

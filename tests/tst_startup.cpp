@@ -31,7 +31,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
 #include <csignal>
+#endif
 #include <memory>
 #include <optional>
 
@@ -248,15 +250,23 @@ void TestStartup::misconfiguredRelayLineEndsWithCodeZero() {
 
 void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
     QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGHUP") << int(SIGHUP);
+#else
+    QTest::newRow("no signals") << 0;
+#endif
 }
 
 // The settings are saved, the record of the last tunnel emptied and the outgoing copy of an
 // earlier failed send scrubbed, as when the window manager closes the window.
 void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QFETCH(int, signal);
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals: its console events and the session's end cannot be sent to "
+          "a program without a console from a test");
+#endif
     QTemporaryDir bin;
     QTemporaryDir runtime;
     m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
@@ -265,7 +275,9 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
     client.start(m_folder->path());
     QVERIFY(client.waitFor(QStringLiteral("started")));
     QVERIFY(!m_folder->exists("pelmclient.ini"));
+#ifdef Q_OS_UNIX
     ::kill(pid_t(client.process.processId()), signal);
+#endif
     QVERIFY(client.process.waitForFinished(30000));
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);

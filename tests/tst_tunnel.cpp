@@ -30,6 +30,10 @@
 #include <optional>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 // Tor tunnels: socat's arguments and the checks before them, the socat program, the port,
 // and real socat processes that end with the client and leave everything else alone.
 class TestTunnel : public QObject {
@@ -321,7 +325,9 @@ void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
     tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())));
     QCOMPARE(tunnels.groupIds().size(), 1);
     const qint64 group = tunnels.groupIds().constFirst();
+#ifdef Q_OS_UNIX
     QVERIFY(group != qint64(::getpgrp()));
+#endif
 
     // A connection makes socat fork a child for it.
     QTcpSocket socket;

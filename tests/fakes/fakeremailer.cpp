@@ -28,6 +28,8 @@
 #ifdef Q_OS_WIN
 #include <QProcess>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <csignal>
@@ -97,6 +99,10 @@ int main(int argc, char* argv[]) {
         for (;;)
             ::Sleep(INFINITE);
     }
+#endif
+#ifdef Q_OS_WIN
+    // The output goes out byte for byte, as from a remailer: no "\n" made into CR LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     QDir().mkpath(QStringLiteral("fake-record"));

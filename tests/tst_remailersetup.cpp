@@ -44,8 +44,7 @@ void TestRemailerSetup::missingFiles() {
     if (present.contains(QStringLiteral("pelm on PATH"))) {
         const QString onPath = path.filePath(core::executableName(QStringLiteral("pelm")));
         QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), onPath));
-        QVERIFY(QFile::setPermissions(onPath,
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(onPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     if (present.contains(QStringLiteral("pelm.cfg")))
         folder.write("pelm.cfg", "Outfile=false\r\n");

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 // The real client, started over a program folder with one bad input each: the user is told
 // clearly what is wrong, the program keeps running (or ends where it must) and no file
@@ -261,8 +263,13 @@ void TestBadInput::badInput_data() {
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer crashing")
         << "pelm" << Spoil::None << QStringList{"PELM_FAKE_SIGNAL=11"}
+#ifdef Q_OS_WIN
+        << QStringList{"^report:\\[The remailer crashed: it ended with status 0xC0000005, "
+                       "access violation.\\]$"}
+#else
         << QStringList{"^report:\\[The remailer crashed: it was ended by signal 11 "
                        "\\(Segmentation fault\\).\\]$"}
+#endif
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer flooding")
         << "pelm" << Spoil::None << QStringList{"PELM_FAKE_OUTPUT=flood:100000000"}
@@ -326,8 +333,10 @@ void TestBadInput::badInput() {
     openToEveryone(folder, !folderReadOnly);
     if (readOnly)
         allowEveryone(target, false);
+#ifdef Q_OS_UNIX
     if (::geteuid() == 0) // the runtime folder must be the user's own, and only the user's
         QVERIFY(::chown(runtime.path().toLocal8Bit().constData(), 65534, 65534) == 0);
+#endif
 
     const auto before = snapshot(folder);
     Client client(bin.path(), clientName, runtime.path());

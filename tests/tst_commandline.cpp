@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using core::CommandLine;
 using Action = core::CommandLine::Action;
@@ -156,8 +158,12 @@ void TestCommandLine::folderBecomesAbsolute() {
 }
 
 void TestCommandLine::unreadableFolder() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no permission bits that make a folder unreadable");
+#else
     if (::geteuid() == 0)
         QSKIP("the administrator reads every folder");
+#endif
     const QString locked = m_dir.filePath(QStringLiteral("locked"));
     QVERIFY(QDir().mkpath(locked));
     QFile::setPermissions(locked, QFileDevice::WriteOwner);

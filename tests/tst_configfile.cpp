@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 // Key lines of "pelm.cfg": which line a key replaces, every other byte kept, several keys in
 // one write, the value a key has, and the file.
@@ -232,6 +234,9 @@ void TestConfigFile::failuresLeaveFilesAlone() {
     if (setup == QLatin1String("folder")) {
         folder.makeFolder(QStringLiteral("pelm.cfg"));
     } else if (setup == QLatin1String("readonly")) {
+#ifdef Q_OS_WIN
+        QSKIP("needs a link to a file the system will not let anyone write (/proc)");
+#endif
         QFile version(QStringLiteral("/proc/version"));
         QVERIFY(version.open(QIODevice::ReadOnly));
         before = version.readAll();
@@ -239,10 +244,14 @@ void TestConfigFile::failuresLeaveFilesAlone() {
     } else if (setup == QLatin1String("device")) {
         // A device of the test's own (the null device's numbers), so that a fault could only
         // replace this one.
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no device nodes in a folder");
+#else
         const QByteArray node = QFile::encodeName(folder.file(QStringLiteral("null")));
         if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             QSKIP("making a device node is not allowed here");
         QVERIFY(QFile::link(folder.file(QStringLiteral("null")), path));
+#endif
     }
     try {
         core::setConfigLineInFile(path, QStringLiteral("SMTPPort"),
@@ -258,6 +267,7 @@ void TestConfigFile::failuresLeaveFilesAlone() {
     QStringList left =
         QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     left.sort();
+#ifdef Q_OS_UNIX
     if (setup == QLatin1String("device")) {
         QCOMPARE(left, (QStringList{"System", "null", "pelm.cfg"}));
         struct stat status = {};
@@ -265,6 +275,7 @@ void TestConfigFile::failuresLeaveFilesAlone() {
             ::stat(QFile::encodeName(folder.file(QStringLiteral("null"))).constData(), &status), 0);
         QVERIFY(S_ISCHR(status.st_mode));
     }
+#endif
     if (setup == QLatin1String("missing")) {
         QCOMPARE(left, QStringList{"System"});
     } else if (setup == QLatin1String("readonly")) {

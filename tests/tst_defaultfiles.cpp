@@ -96,7 +96,8 @@ void TestDefaultFiles::unwritableFolderReported() {
         core::copyMissingDefaults(m_defaults, m_program);
         QFAIL("no failure reported");
     } catch (const core::Failure& failure) {
-        QVERIFY2(failure.message().contains(QStringLiteral("System/Relays.txt")),
+        QVERIFY2(failure.message().contains(
+                     QDir::toNativeSeparators(QStringLiteral("System/Relays.txt"))),
                  qPrintable(failure.message()));
     }
     QCOMPARE(get(m_program + QStringLiteral("/System")), QByteArray("in the way"));

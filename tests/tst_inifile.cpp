@@ -5,10 +5,10 @@
 
 #include "support/testsupport.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
-
-#include <sys/stat.h>
 
 // The settings file reader/writer (every line it does not set keeps its bytes), the value
 // forms and the nine keys of a font.
@@ -152,25 +152,30 @@ void TestIniFile::missingFileReadsEmptyAndSaveCreatesIt() {
 }
 
 namespace {
-// Every save replaces the file by a new one (a new inode), so an unchanged inode means
-// nothing was written.
-quint64 inode(const QString& path) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+// The file is dated far back first, so an unchanged date means nothing was written (inode
+// numbers would tell it too, but Windows has none).
+const QDateTime kLongAgo(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+void dateBack(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
+}
+bool writtenSince(const QString& path) {
+    return QFileInfo(path).lastModified().toUTC() != kLongAgo;
 }
 } // namespace
 
 void TestIniFile::unchangedFileIsNotWritten() {
     ProgramFolder folder;
     folder.write("x.ini", "[S]\r\na = 1\r\n");
-    const quint64 before = inode(folder.file("x.ini"));
+    dateBack(folder.file("x.ini"));
     IniFile ini = IniFile::load(folder.file("x.ini"));
     ini.setValue("S", "a", "1");
     ini.save(folder.file("x.ini"));
-    QCOMPARE(inode(folder.file("x.ini")), before);
+    QVERIFY(!writtenSince(folder.file("x.ini")));
     ini.setValue("S", "a", "2");
     ini.save(folder.file("x.ini"));
-    QVERIFY(inode(folder.file("x.ini")) != before);
+    QVERIFY(writtenSince(folder.file("x.ini")));
     QCOMPARE(folder.read("x.ini"), QByteArray("[S]\r\na =2\r\n"));
 }
 

@@ -218,6 +218,9 @@ void TestInstanceLock::take_data() {
 }
 
 void TestInstanceLock::take() {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the lock is the system's named mutex: there is no lock file");
+#endif
     QFETCH(LockFolder::Kind, kind);
     QFETCH(QString, existing);
     QFETCH(State, state);
@@ -255,6 +258,9 @@ void TestInstanceLock::secondTakingRefused() {
     InstanceLock first = core::takeInstanceLock(folder.lockPath());
     QCOMPARE(first.state, State::Taken);
     QCOMPARE(core::takeInstanceLock(folder.lockPath()).state, State::HeldByAnother);
+    // Another lock's name does not interfere.
+    QCOMPARE(core::takeInstanceLock(folder.lockPath() + QStringLiteral("-other")).state,
+             State::Taken);
     // Released at the end of its holder: free again, and no guard file is left behind.
     first = InstanceLock();
     QVERIFY(!QFileInfo::exists(folder.lockPath()));
@@ -263,6 +269,9 @@ void TestInstanceLock::secondTakingRefused() {
 }
 
 void TestInstanceLock::clientStartsOverAStaleLock() {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the lock is the system's named mutex: there is no lock file");
+#endif
     QTemporaryDir bin;
     QTemporaryDir runtime;
     QTemporaryDir program;
@@ -281,6 +290,9 @@ void TestInstanceLock::clientStartsOverAStaleLock() {
 }
 
 void TestInstanceLock::clientReportsALockItCannotMake() {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the lock is the system's named mutex: there is no lock file");
+#endif
     QTemporaryDir bin;
     // The toolkit makes a runtime folder of the user's writable again: it must be mounted
     // read-only.

@@ -42,19 +42,27 @@ void TestRemailerSetup::missingFiles() {
     if (present.contains(QStringLiteral("pelm")))
         folder.installFakeRemailer();
     if (present.contains(QStringLiteral("pelm on PATH"))) {
-        QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), path.filePath("pelm")));
-        QVERIFY(QFile::setPermissions(path.filePath("pelm"),
-                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const QString onPath = path.filePath(core::executableName(QStringLiteral("pelm")));
+        QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), onPath));
+        QVERIFY(QFile::setPermissions(onPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     if (present.contains(QStringLiteral("pelm.cfg")))
         folder.write("pelm.cfg", "Outfile=false\r\n");
     if (present.contains(QStringLiteral("cfg folder")))
         folder.makeFolder(QStringLiteral("pelm.cfg"));
     const PathOverride onlyThere(path.path());
+    for (QString& name : missing) {
+        if (name == QLatin1String("pelm"))
+            name = core::executableName(name); // "pelm.exe" on Windows
+    }
     QCOMPARE(core::missingRemailerFiles(), missing);
 }
 
 void TestRemailerSetup::exampleOfAnInstall() {
+#ifdef Q_OS_WIN
+    QSKIP("the Windows zip keeps the example in Examples\\ beside the program, not in an "
+          "install tree");
+#endif
     QTemporaryDir prefix;
     const QString bin = prefix.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));

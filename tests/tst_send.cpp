@@ -23,8 +23,6 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include <csignal>
-
 #include <memory>
 
 // Sends from the main window to the stand-in remailer in a temporary program folder.
@@ -732,10 +730,19 @@ void TestSend::unsuccessfulEndIsAFailure_data() {
     QTest::addColumn<QString>("report");
     QTest::newRow("crash without output")
         << QByteArray("empty") << QByteArray("PELM_FAKE_SIGNAL") << QByteArray("11")
+#ifdef Q_OS_WIN
+        << "[The remailer crashed: it ended with status 0xC0000005, access violation.]\n";
+#else
         << "[The remailer crashed: it was ended by signal 11 (Segmentation fault).]\n";
+#endif
     QTest::newRow("abort after a report")
         << QByteArray("Queued 1 message.\r\n") << QByteArray("PELM_FAKE_SIGNAL") << QByteArray("6")
+#ifdef Q_OS_WIN
+        << "Queued 1 message.\n[The remailer crashed: it ended with status 0xC0000409, stack "
+           "buffer overrun.]\n";
+#else
         << "Queued 1 message.\n[The remailer crashed: it was ended by signal 6 (Aborted).]\n";
+#endif
     QTest::newRow("exit code") << QByteArray("Queued 1 message.") << QByteArray("PELM_FAKE_EXIT")
                                << QByteArray("3")
                                << "Queued 1 message.\n[The remailer ended with exit code 3.]\n";
@@ -885,7 +892,7 @@ void TestSend::noRemailerOutlivesAKilledClient() {
     for (const qint64 pid : pids)
         QVERIFY(isAlive(pid));
 
-    ::kill(pid_t(client.processId()), SIGKILL);
+    client.kill(); // SIGKILL; on Windows TerminateProcess: no clean-up either way
     QVERIFY(client.waitForFinished());
     for (const qint64 pid : pids)
         QTRY_VERIFY(!isAlive(pid));

@@ -31,7 +31,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
 #include <csignal>
+#endif
 #include <memory>
 #include <optional>
 
@@ -286,9 +288,13 @@ void TestStartup::misconfiguredRelayLineEndsWithCodeZero() {
 
 void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
     QTest::addColumn<int>("signal");
+#ifdef Q_OS_UNIX
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
     QTest::newRow("SIGHUP") << int(SIGHUP);
+#else
+    QTest::newRow("no signals") << 0;
+#endif
 }
 
 // The settings are saved and the record of the last tunnel emptied, as when the window manager
@@ -296,6 +302,10 @@ void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
 // since nobody can be asked now.
 void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QFETCH(int, signal);
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no signals: its console events and the session's end cannot be sent to "
+          "a program without a console from a test");
+#endif
     QTemporaryDir bin;
     QTemporaryDir runtime;
     m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
@@ -305,7 +315,9 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
     // As a send that failed leaves it.
     m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
     QVERIFY(!m_folder->exists("pelmclient.ini"));
+#ifdef Q_OS_UNIX
     ::kill(pid_t(client.process.processId()), signal);
+#endif
     QVERIFY(client.process.waitForFinished(30000));
     QCOMPARE(client.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.process.exitCode(), 0);

@@ -27,11 +27,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 // Tor tunnels: socat's arguments and the checks before them, the socat program, the port,
 // and real socat processes that end with the client and leave everything else alone.
@@ -109,6 +111,15 @@ QString marker(quint16 socksPort) {
 } // namespace
 
 void TestTunnel::init() {
+#ifdef Q_OS_WIN
+    // The tests that start tunnels need a socat and, to find its processes, their arguments.
+    static const QStringList needNoSocat = {"socatAddressesAndRecord", "checkTunnelTarget",
+                                            "portFrom1001To4999", "refusedSettingsChangeNothing",
+                                            "missingSocatNamesThePath"};
+    if (!needNoSocat.contains(QLatin1String(QTest::currentTestFunction())))
+        QSKIP("needs socat and the command lines of other processes, which Windows does not "
+              "show to a test");
+#endif
     m_socks = std::make_unique<Socks4aServer>();
     QVERIFY(m_socks->listen());
 }
@@ -325,7 +336,9 @@ void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
     tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())));
     QCOMPARE(tunnels.groupIds().size(), 1);
     const qint64 group = tunnels.groupIds().constFirst();
+#ifdef Q_OS_UNIX
     QVERIFY(group != qint64(::getpgrp()));
+#endif
 
     // A connection makes socat fork a child for it.
     QTcpSocket socket;
@@ -364,7 +377,7 @@ void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
     QTRY_COMPARE(m_socks->requests().size(), 1);
     QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
 
-    ::kill(pid_t(client.processId()), SIGKILL);
+    client.kill(); // SIGKILL: no clean-up
     QVERIFY(client.waitForFinished());
     QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
     QCOMPARE(outside->state(), QProcess::Running);

@@ -10,6 +10,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -35,6 +42,37 @@ void writeToPipe(int) {
 }
 #endif
 
+#ifdef Q_OS_WIN
+QPointer<QObject>& consoleOwner() {
+    static QPointer<QObject> owner;
+    return owner;
+}
+std::function<void()>& consoleAction() {
+    static std::function<void()> action;
+    return action;
+}
+
+// Runs on a thread of the system's: the close itself is posted to the GUI thread.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    QObject* owner = consoleOwner().data();
+    if (!owner)
+        return FALSE;
+    QMetaObject::invokeMethod(
+        owner,
+        [] {
+            if (consoleAction())
+                consoleAction()();
+        },
+        Qt::QueuedConnection);
+    // The system ends the process as soon as this returns from a console close, log-off or
+    // shut-down: wait here while the GUI thread closes and the process ends (the system
+    // allows a few seconds).
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        ::Sleep(INFINITE);
+    return TRUE;
+}
+#endif
+
 } // namespace
 
 void closeOnShutdownSignals(QObject* owner, std::function<void()> onSignal) {
@@ -55,6 +93,17 @@ void closeOnShutdownSignals(QObject* owner, std::function<void()> onSignal) {
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+#elif defined(Q_OS_WIN)
+    // Ctrl+C, Ctrl+Break and the console's close, for a start from a console.
+    consoleOwner() = owner;
+    consoleAction() = onSignal;
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // The end of the user's session (WM_QUERYENDSESSION): the toolkit's session manager asks
+    // for the data to be saved, and the close then runs before the system goes on.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::commitDataRequest, owner,
+                         [onSignal = std::move(onSignal)](QSessionManager&) { onSignal(); });
+    }
 #else
     Q_UNUSED(owner);
     Q_UNUSED(onSignal);

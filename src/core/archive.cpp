@@ -298,6 +298,10 @@ qint64 appendArchiveEntry(const QString& path, QStringView message,
     openFile(file, path, QIODevice::ReadWrite | QIODevice::Append, FileKind::Message);
     cutDamagedTail(file, path);
     const qint64 oldSize = file.size();
+    // Reading the tail moved the position, and Append is not O_APPEND everywhere (Windows
+    // seeks to the end once, at open): the entry goes at the end, not over the tail.
+    if (!file.seek(oldSize))
+        throwFileError(QStringLiteral("write"), path, file.errorString());
     // The system's reason, taken where the write failed: the file device may only know
     // "Unknown error".
     int failure = 0;

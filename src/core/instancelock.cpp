@@ -12,6 +12,14 @@
 #include <cerrno>
 #include <signal.h>
 #endif
+#ifdef Q_OS_WIN
+#include "core/programfolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#include <windows.h>
+#endif
 
 namespace core {
 
@@ -44,6 +52,16 @@ bool namesRunningProcess(const QLockFile& lock) {
         return true;
 #ifdef Q_OS_UNIX
     return !(::kill(pid_t(pid), 0) == -1 && errno == ESRCH);
+#elif defined(Q_OS_WIN)
+    // A process that cannot be opened for lack of rights still runs; one that is gone does
+    // not, and neither does one whose handle is kept open by someone after it ended.
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
 #else
     return true;
 #endif
@@ -109,6 +127,30 @@ InstanceLock takeOver(std::unique_ptr<QLockFile> lock, const QString& path) {
 } // namespace
 
 InstanceLock takeInstanceLock(const QString& path) {
+#ifdef Q_OS_WIN
+    // "Local\" keeps it to the user's session; a name holds no backslash after it. The
+    // lock's own name comes first so that it can be recognised, then a digest of where it
+    // belongs: copies in other program folders do not refuse each other.
+    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLower() +
+                          u'\n' + QDir::toNativeSeparators(programFolder()).toLower();
+    const QByteArray digest =
+        QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    const QString name =
+        QStringLiteral("Local\\") + QFileInfo(path).fileName() + u'-' + QString::fromLatin1(digest);
+    HANDLE mutex = ::CreateMutexW(nullptr, TRUE, reinterpret_cast<LPCWSTR>(name.utf16()));
+    const DWORD error = ::GetLastError();
+    if (!mutex)
+        return outcome(InstanceLock::State::Failed,
+                       QStringLiteral("Cannot create the mutex \"%1\": %2")
+                           .arg(name, qt_error_string(int(error))));
+    if (error == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return outcome(InstanceLock::State::HeldByAnother);
+    }
+    InstanceLock result = outcome(InstanceLock::State::Taken);
+    result.mutex = std::shared_ptr<void>(mutex, [](void* handle) { ::CloseHandle(handle); });
+    return result;
+#else
     auto lock = std::make_unique<QLockFile>(path);
     // Held for the whole life of the process: never stale by age, only when its process ended.
     lock->setStaleLockTime(0);
@@ -119,6 +161,7 @@ InstanceLock takeInstanceLock(const QString& path) {
     if (namesRunningProcess(*lock))
         return outcome(InstanceLock::State::HeldByAnother);
     return takeOver(std::move(lock), path);
+#endif
 }
 
 } // namespace core

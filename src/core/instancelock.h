@@ -18,6 +18,7 @@ struct InstanceLock {
     };
     State state = State::Failed;
     std::unique_ptr<QLockFile> file; // Taken: released when this is destroyed
+    std::shared_ptr<void> mutex;     // Taken, on Windows: the named mutex, closed with this
     QString problem;                 // Failed: what failed, the path and the system's reason
 
     InstanceLock();
@@ -26,9 +27,11 @@ struct InstanceLock {
     ~InstanceLock();
 };
 
-// Takes the lock file at path. Waits up to 100 ms for a copy that is starting at the same
-// moment. A lock file that names no running process (a process that has ended, or an empty
-// or unreadable file) is stale and taken over.
+// On Windows the lock is the named mutex the system keeps for its holder (named after path
+// and the program folder), never stale: it goes when its process ends, however it ends.
+// Elsewhere: takes the lock file at path. Waits up to 100 ms for a copy that is starting at the
+// same moment. A lock file that names no running process (a process that has ended, or an empty or
+// unreadable file) is stale and taken over.
 InstanceLock takeInstanceLock(const QString& path);
 
 } // namespace core

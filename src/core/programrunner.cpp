@@ -11,8 +11,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <cstring>
+#endif
 
 namespace core {
 
@@ -102,10 +104,12 @@ ProgramEnd ProgramRun::exec() {
     } else if (process.exitStatus() == QProcess::CrashExit) {
         end.kind = ProgramEnd::Signalled;
         end.code = process.exitCode();
+#ifndef Q_OS_WIN
     } else if (process.exitCode() > kSignalBase &&
                process.exitCode() <= kSignalBase + kLastSignal) {
         end.kind = ProgramEnd::Signalled;
         end.code = process.exitCode() - kSignalBase;
+#endif
     } else {
         end.code = process.exitCode();
     }
@@ -122,15 +126,50 @@ void ProgramRun::stop() {
     QTimer::singleShot(kStopGraceMs, process, [process] { killGroup(*process); });
 }
 
+#ifdef Q_OS_WIN
+QString windowsStatusText(quint32 status) {
+    // The common ones by name; the system's message table words them for developers.
+    static const struct {
+        quint32 status;
+        const char* name;
+    } known[] = {
+        {0xC0000005, "access violation"},
+        {0xC000001D, "illegal instruction"},
+        {0xC0000094, "integer division by zero"},
+        {0xC00000FD, "stack overflow"},
+        {0xC0000409, "stack buffer overrun"},
+        {0xC0000374, "heap corruption"},
+        {0xC000013A, "ended by Ctrl+C"},
+        {0x40010004, "ended by its console being closed"},
+        {0xC0000142, "its libraries could not be initialised"},
+        {0xC0000135, "a library it needs was not found"},
+        {0x80000003, "breakpoint"},
+    };
+    const QString hex = QStringLiteral("0x") +
+                        QString::number(status, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    for (const auto& k : known) {
+        if (k.status == status)
+            return hex + QStringLiteral(", ") + QLatin1StringView(k.name);
+    }
+    return hex;
+}
+#endif
+
 QString describeEnd(const ProgramEnd& end) {
     switch (end.kind) {
     case ProgramEnd::Stopped:
         return QStringLiteral("[The remailer was stopped before it finished.]");
     case ProgramEnd::Signalled: {
+#ifdef Q_OS_WIN
+        // A program that crashes on Windows ends with an exception status, not a signal.
+        return QStringLiteral("[The remailer crashed: it ended with status %1.]")
+            .arg(windowsStatusText(quint32(end.code)));
+#else
         const char* name = end.code > 0 ? ::strsignal(end.code) : nullptr;
         return QStringLiteral("[The remailer crashed: it was ended by signal %1%2.]")
             .arg(end.code)
             .arg(name ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(name)) : QString());
+#endif
     }
     case ProgramEnd::Exited:
         break;

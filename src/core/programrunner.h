@@ -21,7 +21,7 @@ QString findProgram(const QString& bareName, const QString& subFolder = QString(
 struct ProgramEnd {
     enum Kind { Exited, Signalled, Stopped };
     Kind kind = Exited;
-    int code = 0; // the exit code, or the number of the signal that ended it
+    int code = 0; // the exit code, or the signal (Windows: the exception status) that ended it
     bool succeeded() const { return kind == Exited && code == 0; }
 };
 
@@ -65,5 +65,10 @@ private:
 
 // One line saying how a run that did not succeed ended, for the report.
 QString describeEnd(const ProgramEnd& end);
+
+#ifdef Q_OS_WIN
+// A Windows exit status that means a crash, as "0xC0000005, access violation".
+QString windowsStatusText(quint32 status);
+#endif
 
 } // namespace core

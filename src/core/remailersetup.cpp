@@ -20,8 +20,13 @@ QStringList missingRemailerFiles() {
 QString exampleConfigBeside(const QString& executableFolder) {
     if (executableFolder.isEmpty())
         return QString();
+#ifdef Q_OS_WIN
+    // The zip keeps it apart from the remailer's own pelm.cfg, which it must never replace.
+    const QString example = executableFolder + QStringLiteral("/Examples/pelm.cfg");
+#else
     const QString example = QDir::cleanPath(
         executableFolder + QStringLiteral("/../share/doc/pelmclient/examples/pelm.cfg"));
+#endif
     return QFileInfo(example).isFile() ? example : QString();
 }
 

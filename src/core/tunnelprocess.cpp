@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QProcess>
 
-#include <csignal>
-#include <unistd.h>
 #include <utility>
 
 namespace core {
@@ -99,8 +97,8 @@ void TunnelSet::stop(const QList<Tunnel>& tunnels) {
         if (process->state() == QProcess::NotRunning)
             continue;
         if (!process->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            // Still running, so its pid is still our group's id: end the group by force.
-            ::kill(-pid_t(process->processId()), SIGKILL);
+            // Still running, so its group is still ours: end it by force.
+            killGroup(*process);
             process->waitForFinished(stopWaitMs);
         }
     }

@@ -23,9 +23,18 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <QProcess>
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -85,6 +94,16 @@ int relay(const QByteArray& message, const QByteArray& config) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    if (qEnvironmentVariableIsSet("PELM_FAKE_HANG_CHILD")) {
+        for (;;)
+            ::Sleep(INFINITE);
+    }
+#endif
+#ifdef Q_OS_WIN
+    // The output goes out byte for byte, as from a remailer: no "\n" made into CR LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     QDir().mkpath(QStringLiteral("fake-record"));
     const QStringList args = app.arguments().mid(1);
@@ -127,6 +146,24 @@ int main(int argc, char* argv[]) {
         print(mode);
     }
     fflush(stdout);
+#ifdef Q_OS_WIN
+    // Windows has no signals: a crash ends a program with an exception status (signal 11,
+    // a segmentation fault, is an access violation there).
+    if (const QByteArray sig = qgetenv("PELM_FAKE_SIGNAL"); !sig.isEmpty())
+        ::TerminateProcess(::GetCurrentProcess(), sig.toInt() == 11 ? 0xC0000005u : 0xC0000409u);
+    if (qEnvironmentVariableIsSet("PELM_FAKE_HANG")) {
+        // The child is a second copy that only sleeps: it is in the remailer's job as a
+        // forked child is in its process group.
+        qint64 child = 0;
+        qputenv("PELM_FAKE_HANG_CHILD", "1");
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, {}, &child);
+        writeFile(QStringLiteral("fake-record/hang-pids.txt"),
+                  QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                      QByteArray::number(child) + '\n');
+        for (;;)
+            ::Sleep(INFINITE);
+    }
+#else
     if (const QByteArray sig = qgetenv("PELM_FAKE_SIGNAL"); !sig.isEmpty()) {
         ::signal(sig.toInt(), SIG_DFL);
         ::raise(sig.toInt());
@@ -142,5 +179,6 @@ int main(int argc, char* argv[]) {
         for (;;)
             ::pause();
     }
+#endif
     return qEnvironmentVariableIntValue("PELM_FAKE_EXIT");
 }

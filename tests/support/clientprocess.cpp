@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 QMap<QString, QByteArray> snapshot(const QString& folder) {
     QMap<QString, QByteArray> files;
@@ -47,7 +49,9 @@ void Client::setEnvironment(const QString& key, const QString& value) {
 }
 
 void Client::runUnprivileged() {
+#ifdef Q_OS_UNIX
     m_unprivileged = ::geteuid() == 0;
+#endif
 }
 
 void Client::start(const QString& folder) {

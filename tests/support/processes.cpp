@@ -3,6 +3,77 @@
 #include <QDir>
 #include <QFile>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+// Windows has no /proc: the system's snapshot of its processes gives the id, the parent and
+// the program's name, but not other processes' arguments. A process "group" is taken as the
+// process and its descendants, which is what a child's job holds.
+QList<ProcessEntry> listProcesses() {
+    QList<ProcessEntry> entries;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return entries;
+    PROCESSENTRY32W process = {};
+    process.dwSize = sizeof process;
+    for (bool more = ::Process32FirstW(snapshot, &process); more;
+         more = ::Process32NextW(snapshot, &process)) {
+        ProcessEntry entry;
+        entry.pid = process.th32ProcessID;
+        entry.parent = process.th32ParentProcessID;
+        entry.state = 'R';
+        entry.name = QString::fromWCharArray(process.szExeFile);
+        if (entry.name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+            entry.name.chop(4);
+        entries.append(entry);
+    }
+    ::CloseHandle(snapshot);
+    return entries;
+}
+
+QList<qint64> livingSocatsInGroup(qint64 group) {
+    const QList<ProcessEntry> entries = listProcesses();
+    auto parentOf = [&](qint64 pid) -> qint64 {
+        for (const ProcessEntry& entry : entries) {
+            if (entry.pid == pid)
+                return entry.parent;
+        }
+        return 0;
+    };
+    QList<qint64> pids;
+    for (const ProcessEntry& entry : entries) {
+        if (entry.name != QLatin1String("socat"))
+            continue;
+        // Parent ids can be reused after a parent ends: a few steps up are enough here.
+        qint64 pid = entry.pid;
+        for (int step = 0; step < 8 && pid != 0; ++step, pid = parentOf(pid)) {
+            if (pid == group) {
+                pids.append(entry.pid);
+                break;
+            }
+        }
+    }
+    return pids;
+}
+
+QList<qint64> livingSocatsWith(const QString&) {
+    return {}; // other processes' arguments cannot be read here
+}
+
+bool isAlive(qint64 pid) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    ::CloseHandle(process);
+    return running;
+}
+
+#else
+
 namespace {
 
 QByteArray readProcFile(const QString& path) {
@@ -81,3 +152,5 @@ bool isAlive(qint64 pid) {
     ProcessEntry entry;
     return readEntry(pid, entry) && entry.state != 'Z';
 }
+
+#endif

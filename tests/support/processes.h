@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// What /proc tells about the processes of this machine, for tests that must show that a
+// What /proc (on Windows: the system's process snapshot) tells about the processes of this
+// machine, for tests that must show that a
 // tunnel's processes are gone and that nothing else was touched.
 struct ProcessEntry {
     qint64 pid = 0;
@@ -21,7 +22,8 @@ QList<ProcessEntry> listProcesses();
 // Living (not zombie) processes named socat in the process group.
 QList<qint64> livingSocatsInGroup(qint64 group);
 
-// Living processes named socat with an argument containing the fragment.
+// Living processes named socat with an argument containing the fragment (none on Windows,
+// where other processes' arguments cannot be read: tests that need them are skipped there).
 QList<qint64> livingSocatsWith(const QString& fragment);
 
 // True while the process exists and is not a zombie.

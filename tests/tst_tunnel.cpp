@@ -32,6 +32,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -648,6 +649,9 @@ void TestTunnel::tunnelThatCannotListenEnds() {
 // Whose socket listens on a port: a tunnel whose socat died no longer owns its port, even when
 // another program listens there at once and the tunnel's own process has not been reaped yet.
 void TestTunnel::portTakenOverIsNotOurs() {
+#ifdef Q_OS_WIN
+    QSKIP("process groups and /proc/net are POSIX");
+#else
     QTcpServer own;
     QVERIFY(own.listen(QHostAddress::LocalHost));
     QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp()), std::optional<bool>(true));
@@ -680,6 +684,7 @@ void TestTunnel::portTakenOverIsNotOurs() {
     QVERIFY(other.isListening());
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
     tunnels.stopAll();
+#endif
 }
 
 QTEST_MAIN(TestTunnel)

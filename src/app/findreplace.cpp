@@ -29,13 +29,13 @@ FindReplaceDialog* TForm1::findDialog() {
 }
 
 void TForm1::FindReplace(bool withReplace) {
-    findDialog()->open(withReplace);
+    findDialog()->openFor(withReplace);
 }
 
 void TForm1::FindAgain(bool backward) {
     FindReplaceDialog* dialog = findDialog();
     if (dialog->findText->text().isEmpty()) {
-        dialog->open(false);
+        dialog->openFor(false);
         return;
     }
     dialog->findNext(backward);

@@ -60,7 +60,7 @@ FindReplaceDialog::FindReplaceDialog(QPlainTextEdit* text, QWidget* parent)
     connect(back, &QShortcut::activated, this, [this] { findNext(true); });
 }
 
-void FindReplaceDialog::open(bool withReplace) {
+void FindReplaceDialog::openFor(bool withReplace) {
     setWindowTitle(withReplace ? QStringLiteral("Replace") : QStringLiteral("Find"));
     for (QWidget* control :
          {static_cast<QWidget*>(m_replaceLabel), static_cast<QWidget*>(replaceText),

@@ -19,7 +19,7 @@ public:
 
     // Opens for finding, or with the replace row; a selection within one line is the text
     // looked for.
-    void open(bool withReplace);
+    void openFor(bool withReplace);
 
     // Selects the next (or previous) match in the text area; false when there is none.
     bool findNext(bool backward = false);

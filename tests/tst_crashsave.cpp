@@ -154,9 +154,11 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         file.write("not the client's");
     }
     QVERIFY(QFile::link(target, folder.file(u"pelm.cfg.LnK123"_qs)));
+#ifdef Q_OS_UNIX
     folder.write(u"hardlinked"_qs, "shared blocks");
     QVERIFY(::link(QFile::encodeName(folder.file(u"hardlinked"_qs)).constData(),
                    QFile::encodeName(folder.file(u"socat.txt.HardLk"_qs)).constData()) == 0);
+#endif
     folder.makeFolder(u"sendmessage.txt.Folder"_qs);
 
     Client client(bin.path(), u"pelmclient"_qs, runtime.path());
@@ -170,7 +172,9 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         QCOMPARE(folder.read(name), QByteArray("kept"));
     QVERIFY(QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink());
     QCOMPARE(fileBytes(target), QByteArray("not the client's"));
+#ifdef Q_OS_UNIX
     QCOMPARE(folder.read(u"socat.txt.HardLk"_qs), QByteArray("shared blocks"));
+#endif
     QVERIFY(QFileInfo(folder.file(u"sendmessage.txt.Folder"_qs)).isDir());
 }
 

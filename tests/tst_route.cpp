@@ -509,7 +509,7 @@ void TestRoute::outsideChangesNeverRoute() {
         case 7: { // socat killed; sometimes another program binds its port at once
             const QList<ProcessEntry> socats = ourSocats(torPorts);
             for (const ProcessEntry& entry : socats)
-                ::kill(pid_t(entry.pid), SIGKILL);
+                killProcess(entry.pid);
             QTRY_VERIFY(ourSocats(torPorts).isEmpty());
             name = QStringLiteral("socat killed");
             if (!socats.isEmpty() && random.bounded(2)) {

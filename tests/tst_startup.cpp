@@ -898,7 +898,7 @@ void TestStartup::unsentMessageAfterAKill() {
     else
         QVERIFY2(client.waitForReadyRead(30000) && client.readAllStandardOutput().contains("sent"),
                  client.readAllStandardError().constData());
-    ::kill(pid_t(client.processId()), SIGKILL);
+    killProcess(client.processId());
     QVERIFY(client.waitForFinished());
     const QByteArray copy = m_folder->read("sendmessage.txt");
     QVERIFY(copy.contains("body"));

@@ -72,7 +72,18 @@ bool isAlive(qint64 pid) {
     return running;
 }
 
+bool killProcess(qint64 pid) {
+    HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    const bool ended = ::TerminateProcess(process, 1);
+    ::CloseHandle(process);
+    return ended;
+}
+
 #else
+
+#include <csignal>
 
 namespace {
 
@@ -151,6 +162,10 @@ QList<qint64> livingSocatsWith(const QString& fragment) {
 bool isAlive(qint64 pid) {
     ProcessEntry entry;
     return readEntry(pid, entry) && entry.state != 'Z';
+}
+
+bool killProcess(qint64 pid) {
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 #endif

@@ -28,3 +28,6 @@ QList<qint64> livingSocatsWith(const QString& fragment);
 
 // True while the process exists and is not a zombie.
 bool isAlive(qint64 pid);
+
+// Ends the process at once (SIGKILL; on Windows TerminateProcess), as a crash or a kill would.
+bool killProcess(qint64 pid);

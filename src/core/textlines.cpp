@@ -80,6 +80,45 @@ bool sameIgnoringAsciiCase(QStringView a, QStringView b) {
     return true;
 }
 
+QByteArrayView trimmedBytes(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && uchar(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && uchar(text[end - 1]) <= 32)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+char lowerAsciiByte(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+QByteArray lowerAsciiBytes(QByteArray bytes) {
+    for (char& c : bytes)
+        c = lowerAsciiByte(c);
+    return bytes;
+}
+
+QList<ByteLine> byteLines(QByteArrayView bytes) {
+    QList<ByteLine> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype stop = start;
+        while (stop < n && bytes[stop] != '\r' && bytes[stop] != '\n')
+            ++stop;
+        qsizetype next = stop;
+        if (next < n && bytes[next] == '\r')
+            ++next;
+        if (next < n && bytes[next] == '\n')
+            ++next;
+        lines.append({bytes.sliced(start, stop - start), bytes.sliced(stop, next - stop)});
+        start = next;
+    }
+    return lines;
+}
+
 QString joinLinesCrLf(const QStringList& lines) {
     qsizetype total = 0;
     for (const QString& line : lines)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +38,27 @@ QString lowerAscii(const QString& text);
 // True when the texts are the same once both are lowered as lowerAscii does (without
 // copying either).
 bool sameIgnoringAsciiCase(QStringView a, QStringView b);
+
+// The byte forms of the same rules, for files handled as bytes (their bytes in any
+// encoding come back as they were).
+
+// trimmed() over bytes: removes every byte of code 32 or less from both ends.
+QByteArrayView trimmedBytes(QByteArrayView text);
+
+// lowerAscii() over bytes: only A to Z change.
+char lowerAsciiByte(char c);
+QByteArray lowerAsciiBytes(QByteArray bytes);
+
+// One line of a file as it stands: its text and the line end after it (CR LF, CR, LF, or
+// nothing after an unfinished last line). Views into the bytes, which must outlive them.
+struct ByteLine {
+    QByteArrayView text;
+    QByteArrayView end;
+};
+
+// The line splitter over bytes, with the same line breaks as splitLines(), keeping each
+// line's end so that the lines can be written back as they were.
+QList<ByteLine> byteLines(QByteArrayView bytes);
 
 // Joins lines with CR LF after every line, the last one included.
 QString joinLinesCrLf(const QStringList& lines);

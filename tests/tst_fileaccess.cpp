@@ -6,10 +6,10 @@
 #include "core/editorfiles.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"
+#include "core/inifile.h"
 #include "core/instancelock.h"
 #include "core/outgoingcopy.h"
 #include "core/textfile.h"
-#include "settings/inifile.h"
 
 #include "support/testsupport.h"
 
@@ -65,7 +65,7 @@ void runWriter(const Writer& writer, const QString& path) {
     else if (f == u"socat.txt")
         core::writeTextLines(path, {QStringLiteral("socat a b")}, core::FileKind::Route);
     else if (f == u"pelmclient.ini") {
-        IniFile ini = IniFile::load(path);
+        core::IniFile ini = core::IniFile::load(path);
         ini.setValue(QStringLiteral("Main"), QStringLiteral("Top"), QStringLiteral("7"));
         ini.save(path);
     } else if (f == u"System/Relays.txt")
@@ -296,7 +296,7 @@ void TestFileAccess::readsNeverWait() {
         else if (reader == u"whole file")
             core::readWholeFile(path);
         else if (reader == u"settings")
-            IniFile::load(path);
+            core::IniFile::load(path);
         else if (reader == u"archive viewer")
             core::readArchiveForViewer();
         else // a file that cannot be read has no fingerprint

@@ -573,7 +573,7 @@ bool remailerOutputFailed(const QString& output) {
 
 bool remailerOutputFailed(QByteArrayView output) {
     // Both words are ASCII, so a byte search over UTF-8 finds exactly what a text search does.
-    const QByteArray lower = output.toByteArray().toLower();
+    const QByteArray lower = lowerAsciiBytes(output.toByteArray());
     return lower.contains("error") || lower.contains("failed");
 }
 

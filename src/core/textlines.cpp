@@ -69,6 +69,17 @@ QString lowerAscii(const QString& text) {
     return result;
 }
 
+QString upperAscii(const QString& text) {
+    QString result = text;
+    QChar* data = result.data();
+    for (qsizetype i = 0, n = result.size(); i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            data[i] = QChar(char16_t(c - 32));
+    }
+    return result;
+}
+
 bool sameIgnoringAsciiCase(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return false;

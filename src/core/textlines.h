@@ -35,6 +35,9 @@ TrimmedBounds trimmedBounds(QStringView text);
 // Turns only the ASCII letters A to Z into a to z; everything else stays as it is.
 QString lowerAscii(const QString& text);
 
+// Turns only the ASCII letters a to z into A to Z; everything else stays as it is.
+QString upperAscii(const QString& text);
+
 // True when the texts are the same once both are lowered as lowerAscii does (without
 // copying either).
 bool sameIgnoringAsciiCase(QStringView a, QStringView b);

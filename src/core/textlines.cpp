@@ -130,19 +130,6 @@ QList<ByteLine> byteLines(QByteArrayView bytes) {
     return lines;
 }
 
-QString joinLinesCrLf(const QStringList& lines) {
-    qsizetype total = 0;
-    for (const QString& line : lines)
-        total += line.size() + 2;
-    QString text;
-    text.reserve(total);
-    for (const QString& line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
-    return text;
-}
-
 int toWholeNumber(const QString& text) {
     bool ok = false;
     const int value = trimmed(text).toInt(&ok, 10);

@@ -63,9 +63,6 @@ struct ByteLine {
 // line's end so that the lines can be written back as they were.
 QList<ByteLine> byteLines(QByteArrayView bytes);
 
-// Joins lines with CR LF after every line, the last one included.
-QString joinLinesCrLf(const QStringList& lines);
-
 // Converts text to a whole number (decimal digits with an optional sign, blanks around
 // allowed); throws core::Failure naming the text when it is not one.
 int toWholeNumber(const QString& text);

@@ -91,6 +91,24 @@ bool sameIgnoringAsciiCase(QStringView a, QStringView b) {
     return true;
 }
 
+QString firstCharacters(const QString& text, qsizetype count, CharacterCount mode) {
+    if (mode == CharacterCount::CodeUnits) {
+        if (text.size() <= count)
+            return text;
+        qsizetype cut = count;
+        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        return text.left(cut);
+    }
+    qsizetype units = 0;
+    for (qsizetype characters = 0; units < text.size() && characters < count; ++characters) {
+        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size() &&
+                          text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+
 QByteArrayView trimmedBytes(QByteArrayView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -42,6 +42,20 @@ QString upperAscii(const QString& text);
 // copying either).
 bool sameIgnoringAsciiCase(QStringView a, QStringView b);
 
+// How firstCharacters() counts.
+enum class CharacterCount {
+    // UTF-16 code units; the cut moves back one unit when the last unit kept would be the
+    // high half of a surrogate (for a limit on the text's length).
+    CodeUnits,
+    // Characters: a surrogate pair counts as one and is never cut (for a limit the user
+    // counts in characters).
+    CodePoints,
+};
+
+// The first count characters of the text (all of it when it is no longer), counted as
+// the mode says; neither mode ends between the halves of a surrogate pair.
+QString firstCharacters(const QString& text, qsizetype count, CharacterCount mode);
+
 // The byte forms of the same rules, for files handled as bytes (their bytes in any
 // encoding come back as they were).
 

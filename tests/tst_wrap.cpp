@@ -42,19 +42,8 @@ QStringList referenceJoin(QStringList lines) {
     return lines;
 }
 
-class ListSink : public core::LineSink {
-public:
-    void append(QStringView piece) override { line += piece; }
-    void endLine() override {
-        lines.append(line);
-        line.clear();
-    }
-    QStringList lines;
-    QString line;
-};
-
 QStringList streamedJoin(const QStringList& lines) {
-    ListSink sink;
+    core::LineListSink sink;
     core::StreamingJoin join(sink);
     for (const QString& line : lines)
         join.add(line);

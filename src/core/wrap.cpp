@@ -529,21 +529,13 @@ QStringList joinSplitTokens(const QStringList& lines) {
         return lines;
 
     // The list form of the streaming join.
-    struct ListSink : LineSink {
-        QStringList result;
-        QString current;
-        void append(QStringView piece) override { current += piece; }
-        void endLine() override {
-            result.append(current);
-            current = QString();
-        }
-    } sink;
-    sink.result.reserve(lines.size());
+    LineListSink sink;
+    sink.lines.reserve(lines.size());
     StreamingJoin join(sink);
     for (const QString& line : lines)
         join.add(line);
     join.finish();
-    return sink.result;
+    return sink.lines;
 }
 
 QStringList wrapMessageLines(const QStringList& lines, int margin) {

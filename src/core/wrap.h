@@ -65,6 +65,20 @@ public:
     virtual void endLine() = 0;
 };
 
+// The sink that keeps the lines in a list.
+class LineListSink : public LineSink {
+public:
+    void append(QStringView piece) override { m_line += piece; }
+    void endLine() override {
+        lines.append(m_line);
+        m_line.clear();
+    }
+    QStringList lines;
+
+private:
+    QString m_line;
+};
+
 // joinSplitTokens as the lines come: a line goes on to the sink as soon as no later line can
 // change it. Joins only merge a line that opens a token with the lines right after it, so
 // only an unbroken run of such lines waits, as views: the lines given must stay valid until

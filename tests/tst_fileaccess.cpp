@@ -71,7 +71,7 @@ void runWriter(const Writer& writer, const QString& path) {
     } else if (f == u"System/Relays.txt")
         core::writeTextLines(path, {QStringLiteral("relay.example.org")});
     else if (f == u"pelm.cfg")
-        core::setConfigLineInFile(path, QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25"));
+        core::setConfigLines(path, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25")}});
     else if (f == u"scrub")
         core::scrubFile(path);
 }
@@ -197,7 +197,7 @@ void TestFileAccess::ownerAndGroupKept() {
     folder.write(QStringLiteral("pelm.cfg"), "SMTPPort=26\r\n");
     QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    core::setConfigLineInFile(path, QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25"));
+    core::setConfigLines(path, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25")}});
     struct stat status = {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(status.st_uid, uid_t(65534));

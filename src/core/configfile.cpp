@@ -66,10 +66,6 @@ void setConfigLines(const QString& path, const QList<ConfigLine>& lines) {
     writeWholeFile(path, withConfigLines(readWholeFile(path), lines));
 }
 
-void setConfigLineInFile(const QString& path, const QString& key, const QString& newLine) {
-    setConfigLines(path, {{key, newLine}});
-}
-
 std::optional<QString> configValue(const QByteArray& file, const QString& key) {
     for (const ByteLine& line : byteLines(withoutByteOrderMark(file))) {
         if (isKeyLine(line.text, key)) {

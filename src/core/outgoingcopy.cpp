@@ -115,7 +115,7 @@ void OutgoingCopy::sendLines(LineSink& sink) const {
         return;
     }
     // The header lines (lines of the header block that contain ": ") first and whole, then
-    // every other line wrapped, all through the join: the order wrapMessageLines gives.
+    // every other line wrapped, all through the join.
     StreamingJoin join(sink);
     std::size_t blockEnd = 0;
     while (blockEnd < m_lines.size()) {

@@ -52,8 +52,7 @@ void BM_SetConfigLineInFile(benchmark::State& state) {
         }
         file.close();
         state.ResumeTiming();
-        core::setConfigLineInFile(path, QStringLiteral("SMTPPort"),
-                                  QStringLiteral("SMTPPort=2345"));
+        core::setConfigLines(path, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=2345")}});
     }
     state.SetComplexityN(state.range(0));
 }

@@ -9,6 +9,7 @@
 #include "core/sendrules.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
+#include "support/oracles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -159,12 +160,12 @@ void BM_SendTextWork(benchmark::State& state) {
         const QStringList lines = core::splitLines(text);
         QString failure = core::missingHeadersFailure(text);
         if (failure.isEmpty())
-            failure = core::emptyHeaderFailure(lines);
-        const qsizetype chain = core::headerChainLine(lines);
+            failure = oracle::emptyHeaderFailure(lines);
+        const qsizetype chain = oracle::headerChainLine(lines);
         const QString args = core::chainArguments(lines[chain]);
         const QStringList matches =
             core::matchingFlaggedEntries(text, core::flaggedEntries(warningLines));
-        const QStringList copy = core::outgoingCopy(lines);
+        const QStringList copy = oracle::outgoingCopy(lines);
         benchmark::DoNotOptimize(failure);
         benchmark::DoNotOptimize(args);
         benchmark::DoNotOptimize(matches);

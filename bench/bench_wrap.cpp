@@ -9,6 +9,7 @@
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
+#include "support/oracles.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -63,7 +64,7 @@ const QStringList& bodyLines() {
 void BM_WrapBody10MB(benchmark::State& state) {
     const QStringList& lines = bodyLines();
     for (auto _ : state)
-        benchmark::DoNotOptimize(core::wrapMessageLines(lines, 68));
+        benchmark::DoNotOptimize(oracle::wrapMessageLines(lines, 68));
     state.SetBytesProcessed(state.iterations() * kBodyBytes);
 }
 BENCHMARK(BM_WrapBody10MB)->Unit(benchmark::kMillisecond);
@@ -76,7 +77,7 @@ void BM_JoinSplitTokens(benchmark::State& state) {
               << QStringLiteral("/index.html>") << QStringLiteral("and some more text");
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(core::joinSplitTokens(lines));
+        benchmark::DoNotOptimize(oracle::joinSplitTokens(lines));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_JoinSplitTokens)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -88,7 +89,7 @@ void BM_JoinNestedTokens(benchmark::State& state) {
         lines << QStringLiteral("<part") + QString::number(i);
     lines << QStringLiteral("end>");
     for (auto _ : state)
-        benchmark::DoNotOptimize(core::joinSplitTokens(lines));
+        benchmark::DoNotOptimize(oracle::joinSplitTokens(lines));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_JoinNestedTokens)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include "core/sendrules.h"
 #include "core/textlines.h"
 #include "fuzzsupport.h"
+#include "support/oracles.h"
 
 #include <QStringList>
 
@@ -12,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool allPresent =
         text.contains(u"To:") && text.contains(u"Chain:") && text.contains(u"Subject:");
     FUZZ_CHECK(core::missingHeadersFailure(text).isEmpty() == allPresent);
-    const QString emptyHeader = core::emptyHeaderFailure(lines);
+    const QString emptyHeader = oracle::emptyHeaderFailure(lines);
     FUZZ_CHECK(emptyHeader.isEmpty() || emptyHeader.startsWith(u"C*"));
 
     // The chain line is a line of the header block that begins with "chain:"; only it is
     // dropped from the outgoing copy.
-    const qsizetype chain = core::headerChainLine(lines);
+    const qsizetype chain = oracle::headerChainLine(lines);
     qsizetype blockEnd = 0;
     while (blockEnd < lines.size() && !core::trimmed(lines.at(blockEnd)).isEmpty())
         ++blockEnd;
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList expected = lines;
     if (chain >= 0)
         expected.removeAt(chain);
-    FUZZ_CHECK(core::outgoingCopy(lines) == expected);
+    FUZZ_CHECK(oracle::outgoingCopy(lines) == expected);
 
     // Whatever the chain line holds, the remailer still gets its fixed options first and
     // the message file last.

@@ -1,8 +1,8 @@
 // The settings file reader and writer: a write then a read gives the values written, and
 // every other line keeps its bytes.
+#include "core/inifile.h"
 #include "core/textlines.h"
 #include "fuzzsupport.h"
-#include "settings/inifile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest = input.ConsumeRemainingBytesAsString();
     const QByteArray original(rest.data(), qsizetype(rest.size()));
 
-    IniFile ini = IniFile::fromBytes(original);
+    core::IniFile ini = core::IniFile::fromBytes(original);
     FUZZ_CHECK(ini.toBytes() == original);
     QMap<QPair<QByteArray, QByteArray>, QString> written;
     QList<QByteArray> setKeys;
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(bytes.startsWith("\xEF\xBB\xBF") == original.startsWith("\xEF\xBB\xBF"));
 
     // Read back: every value written is there (a value equal but for blanks is left alone).
-    const IniFile reread = IniFile::fromBytes(bytes);
+    const core::IniFile reread = core::IniFile::fromBytes(bytes);
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
         const std::optional<QString> value =
             reread.value(QString::fromUtf8(it.key().first), QString::fromUtf8(it.key().second));

@@ -4,6 +4,7 @@
 #include "core/textlines.h"
 #include "core/wrap.h"
 #include "fuzzsupport.h"
+#include "support/oracles.h"
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int prefixColumns = 0;
         for (const QChar c : prefix)
             prefixColumns = c == u'\t' ? (prefixColumns / 8 + 1) * 8 : prefixColumns + 1;
-        QStringList pieces = core::wrapLine(line, margin);
+        QStringList pieces = oracle::wrapLine(line, margin);
         for (qsizetype k = 1; k < pieces.size(); ++k) {
             FUZZ_CHECK(pieces.at(k).startsWith(prefix));
             pieces[k] = pieces.at(k).sliced(prefix.size());
@@ -164,6 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The rescan rule is quadratic: compare on inputs of a size it finishes quickly.
     if (lines.size() <= 400)
-        FUZZ_CHECK(core::joinSplitTokens(lines) == naiveJoin(lines));
+        FUZZ_CHECK(oracle::joinSplitTokens(lines) == naiveJoin(lines));
     return 0;
 }

@@ -147,7 +147,7 @@ void TestConfigFile::otherBytesComeBackAsTheyWere() {
     // The same through the file.
     ProgramFolder folder;
     folder.write(QStringLiteral("pelm.cfg"), file);
-    core::setConfigLineInFile(folder.file(QStringLiteral("pelm.cfg")), key, newLine);
+    core::setConfigLines(folder.file(QStringLiteral("pelm.cfg")), {{key, newLine}});
     QCOMPARE(folder.read(QStringLiteral("pelm.cfg")), expected);
 }
 
@@ -254,8 +254,7 @@ void TestConfigFile::failuresLeaveFilesAlone() {
 #endif
     }
     try {
-        core::setConfigLineInFile(path, QStringLiteral("SMTPPort"),
-                                  QStringLiteral("SMTPPort=2345"));
+        core::setConfigLines(path, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=2345")}});
         QFAIL("no failure");
     } catch (const core::Failure& failure) {
         QVERIFY2(failure.message().contains(QDir::toNativeSeparators(path)),

@@ -3,10 +3,10 @@
 // and a temporary file that a kill left behind is gone after the next start.
 #include "core/archive.h"
 #include "core/configfile.h"
+#include "core/inifile.h"
 #include "core/textfile.h"
 #include "core/writerleftovers.h"
 #include "fakes/savecases.h"
-#include "settings/inifile.h"
 #include "support/clientprocess.h"
 #include "support/testsupport.h"
 
@@ -36,7 +36,7 @@ QList<QByteArray> versions(const QString& kind, const QString& path) {
         return {v0, v1};
     }
     if (kind == u"settings") {
-        IniFile ini = IniFile::fromBytes(savecases::bigSettings());
+        core::IniFile ini = core::IniFile::fromBytes(savecases::bigSettings());
         ini.setValue(u"Main"_qs, u"Value"_qs, savecases::settingsValue(0));
         const QByteArray v0 = ini.toBytes();
         ini.setValue(u"Main"_qs, u"Value"_qs, savecases::settingsValue(1));

@@ -6,10 +6,10 @@
 #include "core/editorfiles.h"
 #include "core/errors.h"
 #include "core/fileaccess.h"
+#include "core/inifile.h"
 #include "core/instancelock.h"
 #include "core/outgoingcopy.h"
 #include "core/textfile.h"
-#include "settings/inifile.h"
 
 #include "support/testsupport.h"
 
@@ -65,13 +65,13 @@ void runWriter(const Writer& writer, const QString& path) {
     else if (f == u"socat.txt")
         core::writeTextLines(path, {QStringLiteral("socat a b")}, core::FileKind::Route);
     else if (f == u"pelmclient.ini") {
-        IniFile ini = IniFile::load(path);
+        core::IniFile ini = core::IniFile::load(path);
         ini.setValue(QStringLiteral("Main"), QStringLiteral("Top"), QStringLiteral("7"));
         ini.save(path);
     } else if (f == u"System/Relays.txt")
         core::writeTextLines(path, {QStringLiteral("relay.example.org")});
     else if (f == u"pelm.cfg")
-        core::setConfigLineInFile(path, QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25"));
+        core::setConfigLines(path, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25")}});
     else if (f == u"scrub")
         core::scrubFile(path);
 }
@@ -197,7 +197,7 @@ void TestFileAccess::ownerAndGroupKept() {
     folder.write(QStringLiteral("pelm.cfg"), "SMTPPort=26\r\n");
     QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    core::setConfigLineInFile(path, QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25"));
+    core::setConfigLines(path, {{QStringLiteral("SMTPPort"), QStringLiteral("SMTPPort=25")}});
     struct stat status = {};
     QVERIFY(::stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(status.st_uid, uid_t(65534));
@@ -296,7 +296,7 @@ void TestFileAccess::readsNeverWait() {
         else if (reader == u"whole file")
             core::readWholeFile(path);
         else if (reader == u"settings")
-            IniFile::load(path);
+            core::IniFile::load(path);
         else if (reader == u"archive viewer")
             core::readArchiveForViewer();
         else // a file that cannot be read has no fingerprint

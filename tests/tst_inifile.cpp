@@ -1,6 +1,6 @@
 #include "core/errors.h"
+#include "core/inifile.h"
 #include "settings/fontkeys.h"
-#include "settings/inifile.h"
 #include "settings/settingvalues.h"
 
 #include "support/testsupport.h"
@@ -35,7 +35,7 @@ private slots:
 namespace {
 
 // "section|key|value" -> setValue.
-void apply(IniFile& ini, const QStringList& writes) {
+void apply(core::IniFile& ini, const QStringList& writes) {
     for (const QString& write : writes) {
         const QStringList parts = write.split(u'|');
         ini.setValue(parts[0], parts[1], parts[2]);
@@ -91,7 +91,7 @@ void TestIniFile::setValueKeepsOtherBytes() {
     QFETCH(QByteArray, before);
     QFETCH(QStringList, writes);
     QFETCH(QByteArray, after);
-    IniFile ini = IniFile::fromBytes(before);
+    core::IniFile ini = core::IniFile::fromBytes(before);
     apply(ini, writes);
     QCOMPARE(ini.toBytes(), after);
 }
@@ -138,13 +138,13 @@ void TestIniFile::value() {
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    const std::optional<QString> value = IniFile::fromBytes(bytes).value(section, key);
+    const std::optional<QString> value = core::IniFile::fromBytes(bytes).value(section, key);
     QCOMPARE(value.value_or(QStringLiteral("<none>")), expected);
 }
 
 void TestIniFile::missingFileReadsEmptyAndSaveCreatesIt() {
     ProgramFolder folder;
-    IniFile ini = IniFile::load(folder.file("x.ini"));
+    core::IniFile ini = core::IniFile::load(folder.file("x.ini"));
     QVERIFY(!ini.value("S", "a"));
     ini.setValue("S", "a", "1");
     ini.save(folder.file("x.ini"));
@@ -169,7 +169,7 @@ void TestIniFile::unchangedFileIsNotWritten() {
     ProgramFolder folder;
     folder.write("x.ini", "[S]\r\na = 1\r\n");
     dateBack(folder.file("x.ini"));
-    IniFile ini = IniFile::load(folder.file("x.ini"));
+    core::IniFile ini = core::IniFile::load(folder.file("x.ini"));
     ini.setValue("S", "a", "1");
     ini.save(folder.file("x.ini"));
     QVERIFY(!writtenSince(folder.file("x.ini")));
@@ -182,7 +182,7 @@ void TestIniFile::unchangedFileIsNotWritten() {
 void TestIniFile::unreadableFileFails() {
     ProgramFolder folder;
     folder.makeFolder("x.ini");
-    QVERIFY_THROWS_EXCEPTION(core::Failure, IniFile::load(folder.file("x.ini")));
+    QVERIFY_THROWS_EXCEPTION(core::Failure, core::IniFile::load(folder.file("x.ini")));
 }
 
 void TestIniFile::valueForms_data() {

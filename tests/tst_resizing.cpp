@@ -4,11 +4,11 @@
 
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/inifile.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/helpwindow.h"
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
-#include "settings/inifile.h"
 #include "settings/inipropstorage.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
@@ -58,8 +58,8 @@ QList<std::pair<QString, QRect>> visibleBarControls() {
     return result;
 }
 
-IniFile settingsFile() {
-    return IniFile::load(TIniPropStorage::IniFileName());
+core::IniFile settingsFile() {
+    return core::IniFile::load(TIniPropStorage::IniFileName());
 }
 
 } // namespace
@@ -250,7 +250,7 @@ void TestResizing::geometryKept() {
     Form1->move(placed.topLeft());
     QTRY_COMPARE(Form1->pos(), placed.topLeft());
     Form1->SaveSettings();
-    const IniFile ini = settingsFile();
+    const core::IniFile ini = settingsFile();
     const QString section = QStringLiteral("TApplication.Form1");
     QCOMPARE(ini.value(section, QStringLiteral("Form1_Width")), QStringLiteral("700"));
     QCOMPARE(ini.value(section, QStringLiteral("Form1_Height")), QStringLiteral("450"));

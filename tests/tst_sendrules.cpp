@@ -2,6 +2,7 @@
 #include "core/sendrules.h"
 #include "core/textlines.h"
 
+#include "support/oracles.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -93,7 +94,7 @@ void TestSendRules::headerChecks() {
     QFETCH(QString, failure);
     QString got = core::missingHeadersFailure(text);
     if (got.isEmpty())
-        got = core::emptyHeaderFailure(core::splitLines(text));
+        got = oracle::emptyHeaderFailure(core::splitLines(text));
     QCOMPARE(got, failure);
 }
 
@@ -257,8 +258,8 @@ void TestSendRules::outgoingCopy() {
     QFETCH(QStringList, lines);
     QFETCH(int, chainLine);
     QFETCH(QStringList, copy);
-    QCOMPARE(core::headerChainLine(lines), qsizetype(chainLine));
-    QCOMPARE(core::outgoingCopy(lines), copy);
+    QCOMPARE(oracle::headerChainLine(lines), qsizetype(chainLine));
+    QCOMPARE(oracle::outgoingCopy(lines), copy);
 }
 
 void TestSendRules::parametersAndWords_data() {
@@ -424,7 +425,7 @@ void TestSendRules::remailerJudgement_data() {
 void TestSendRules::remailerJudgement() {
     QFETCH(QString, output);
     QFETCH(bool, failed);
-    QCOMPARE(core::remailerOutputFailed(output), failed);
+    QCOMPARE(oracle::remailerOutputFailed(output), failed);
     QCOMPARE(core::remailerOutputFailed(QByteArrayView(output.toUtf8())), failed);
 }
 

@@ -133,10 +133,10 @@ void TestTorSend::sendRefusedWithoutTunnel() {
     else if (after == QLatin1String("tor gone"))
         tor.reset();
     else if (after == QLatin1String("port"))
-        core::setConfigLineInFile(pelm, "SMTPPort",
-                                  "SMTPPort=" + QString::number(mailServer.serverPort()));
+        core::setConfigLines(
+            pelm, {{"SMTPPort", "SMTPPort=" + QString::number(mailServer.serverPort())}});
     else if (after == QLatin1String("host"))
-        core::setConfigLineInFile(pelm, "SMTPRelay", "SMTPRelay=relay.example.org");
+        core::setConfigLines(pelm, {{"SMTPRelay", "SMTPRelay=relay.example.org"}});
     const QByteArray config = folder.read("pelm.cfg");
     const QStringList seenBefore = answerer.seen;
 

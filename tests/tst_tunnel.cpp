@@ -567,8 +567,8 @@ void TestTunnel::listensOnTheTorAddressOnly() {
         QCOMPARE(other.error(), QAbstractSocket::ConnectionRefusedError);
     }
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
-    core::setConfigLineInFile(m_folder->file(QStringLiteral("pelm.cfg")),
-                              QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1"));
+    core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
+                         {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
     QVERIFY(Form1->TorTunnelRunning());
 }
 
@@ -594,8 +594,8 @@ void TestTunnel::busyPortSkipped() {
                 .contains("SMTPPort=" + QByteArray::number(port)));
     QTRY_COMPARE(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(port)).size(), qsizetype(1));
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
-    core::setConfigLineInFile(m_folder->file(QStringLiteral("pelm.cfg")),
-                              QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1"));
+    core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
+                         {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
     QVERIFY(Form1->TorTunnelRunning());
     QVERIFY(!local.hasPendingConnections() && !everywhere.hasPendingConnections());
 }
@@ -633,17 +633,17 @@ void TestTunnel::tunnelThatCannotListenEnds() {
                   core::socatAddresses(busy.serverPort(), targetThrough(m_socks->port())),
                   QStringLiteral("127.0.0.1"), busy.serverPort());
     QTRY_VERIFY(tunnels.groupIds().isEmpty());
-    QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), busy.serverPort()));
+    QVERIFY(!tunnels.servedTarget(QStringLiteral("127.0.0.1"), busy.serverPort()).has_value());
 
     // One that listens serves its own host and port only.
     const quint16 port = freePort();
     tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())),
                   QStringLiteral("127.0.0.1"), port);
-    QVERIFY(tunnels.serves(QStringLiteral("127.0.0.1"), port));
-    QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), port + 1, 0));
-    QVERIFY(!tunnels.serves(QStringLiteral("localhost"), port, 0));
+    QVERIFY(tunnels.servedTarget(QStringLiteral("127.0.0.1"), port).has_value());
+    QVERIFY(!tunnels.servedTarget(QStringLiteral("127.0.0.1"), port + 1, 0).has_value());
+    QVERIFY(!tunnels.servedTarget(QStringLiteral("localhost"), port, 0).has_value());
     tunnels.stopAll();
-    QVERIFY(!tunnels.serves(QStringLiteral("127.0.0.1"), port, 0));
+    QVERIFY(!tunnels.servedTarget(QStringLiteral("127.0.0.1"), port, 0).has_value());
 }
 
 // Whose socket listens on a port: a tunnel whose socat died no longer owns its port, even when
@@ -664,7 +664,7 @@ void TestTunnel::portTakenOverIsNotOurs() {
     const quint16 port = freePort();
     tunnels.start(core::findSocat(), core::socatAddresses(port, targetThrough(m_socks->port())),
                   QStringLiteral("127.0.0.1"), port);
-    QVERIFY(tunnels.serves(QStringLiteral("127.0.0.1"), port));
+    QVERIFY(tunnels.servedTarget(QStringLiteral("127.0.0.1"), port).has_value());
     QVERIFY(tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port + 1));
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.2"), port));

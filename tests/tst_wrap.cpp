@@ -6,6 +6,7 @@
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
+#include "support/oracles.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -42,19 +43,8 @@ QStringList referenceJoin(QStringList lines) {
     return lines;
 }
 
-class ListSink : public core::LineSink {
-public:
-    void append(QStringView piece) override { line += piece; }
-    void endLine() override {
-        lines.append(line);
-        line.clear();
-    }
-    QStringList lines;
-    QString line;
-};
-
 QStringList streamedJoin(const QStringList& lines) {
-    ListSink sink;
+    core::LineListSink sink;
     core::StreamingJoin join(sink);
     for (const QString& line : lines)
         join.add(line);
@@ -76,10 +66,10 @@ void compareWrittenCopy(const QStringList& lines, int margin, bool compareFiles 
     const QString streamed = dir.filePath(QStringLiteral("streamed.txt"));
     const QString listed = dir.filePath(QStringLiteral("listed.txt"));
     core::OutgoingCopy copy(textOf(lines));
-    QStringList expected = core::outgoingCopy(lines);
+    QStringList expected = oracle::outgoingCopy(lines);
     if (margin > 0) {
         copy.wrapAt(margin);
-        expected = core::wrapMessageLines(expected, margin);
+        expected = oracle::wrapMessageLines(expected, margin);
     }
     QCOMPARE(copy.lines(), expected);
     if (!compareFiles)
@@ -309,7 +299,7 @@ void TestWrap::wrapLine() {
     QFETCH(QString, line);
     QFETCH(int, margin);
     QFETCH(QStringList, expected);
-    QCOMPARE(core::wrapLine(line, margin), expected);
+    QCOMPARE(oracle::wrapLine(line, margin), expected);
 }
 
 // On generated lines: nothing is lost or reordered, no line is wider than the margin unless
@@ -329,7 +319,7 @@ void TestWrap::wrapLineKeepsEveryCharacter() {
         // 'W' stands for a wide character in visibleColumns; use a real one.
         QString real = line;
         real.replace(u'W', QStringLiteral("語"));
-        QStringList wrapped = core::wrapLine(real, margin);
+        QStringList wrapped = oracle::wrapLine(real, margin);
         for (QString& w : wrapped)
             w.replace(QStringLiteral("語"), QStringLiteral("W"));
         // Further lines of a quoted line begin with its carried prefix, which counts in the
@@ -398,7 +388,7 @@ void TestWrap::wrapNeverSplitsASurrogatePair() {
         QString line;
         for (int n = random.bounded(120); n > 0; --n)
             line += pieces.at(random.bounded(pieces.size()));
-        const QStringList wrapped = core::wrapLine(line, margin);
+        const QStringList wrapped = oracle::wrapLine(line, margin);
         QCOMPARE(wrapped.join(QString()), line);
         for (const QString& w : wrapped) {
             QVERIFY2(w.isEmpty() || (!w.front().isLowSurrogate() && !w.back().isHighSurrogate()),
@@ -468,7 +458,7 @@ void TestWrap::wrapMessage_data() {
 void TestWrap::wrapMessage() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
-    QCOMPARE(core::wrapMessageLines(lines, 40), expected);
+    QCOMPARE(oracle::wrapMessageLines(lines, 40), expected);
     compareWrittenCopy(lines, 40);
 }
 
@@ -509,7 +499,7 @@ void TestWrap::join_data() {
 void TestWrap::join() {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, expected);
-    QCOMPARE(core::joinSplitTokens(lines), expected);
+    QCOMPARE(oracle::joinSplitTokens(lines), expected);
     QCOMPARE(streamedJoin(lines), expected);
 }
 
@@ -527,7 +517,7 @@ void TestWrap::joinEqualsRescanningRule() {
             lines.append(line);
         }
         const QStringList expected = referenceJoin(lines);
-        const QStringList actual = core::joinSplitTokens(lines);
+        const QStringList actual = oracle::joinSplitTokens(lines);
         if (actual != expected || streamedJoin(lines) != expected)
             QFAIL(qPrintable(QStringLiteral("input: [%1]").arg(lines.join(u'|'))));
     }
@@ -600,7 +590,7 @@ void TestWrap::wrapMessageRewritesOutgoingCopy() {
     Form1->Memo3 = core::OutgoingCopy(textOf(message));
     Form1->Memo1->setPlainText(QStringLiteral("untouched"));
     Form1->WrapMessage();
-    QCOMPARE(Form1->Memo3.lines(), core::wrapMessageLines(message, 40));
+    QCOMPARE(Form1->Memo3.lines(), oracle::wrapMessageLines(message, 40));
     QCOMPARE(Form1->Memo3.lines().size(), 4);
     QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("untouched"));
 }

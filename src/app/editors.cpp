@@ -85,10 +85,8 @@ QString shownLine(const QString& line) {
     constexpr qsizetype maxShown = 40;
     if (line.size() <= maxShown)
         return line;
-    qsizetype cut = maxShown;
-    if (line.at(cut - 1).isHighSurrogate())
-        --cut;
-    return line.left(cut) + QStringLiteral("...");
+    return core::firstCharacters(line, maxShown, core::CharacterCount::CodeUnits) +
+           QStringLiteral("...");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "core/commandline.h"
 #include "core/instancelock.h"
+#include "core/textlines.h"
 #include "dialogs/errorreport.h"
 
 #include <QCoreApplication>
@@ -28,12 +29,7 @@ QString applicationTitle() {
 }
 
 QString instanceRefusalText(const QString& title) {
-    QString upper = title;
-    for (QChar& c : upper) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return QStringLiteral("You can only have one instance of [") + upper +
+    return QStringLiteral("You can only have one instance of [") + core::upperAscii(title) +
            QStringLiteral("] running at one time.");
 }
 

@@ -54,7 +54,7 @@ private:
 
 // The synthesised End key of the design: the caret of the focused edit goes to
 // the end of its line.
-void moveCaretToEnd(QWidget* focused) {
+void moveCaretToLineEnd(QWidget* focused) {
     if (auto* edit = qobject_cast<QLineEdit*>(focused))
         edit->end(false);
     else if (auto* area = qobject_cast<QPlainTextEdit*>(focused))
@@ -121,7 +121,7 @@ void TForm1::RelayPanel1Click() {
 }
 
 void TForm1::RelayCB1Change(bool startupRun) {
-    moveCaretToEnd(QApplication::focusWidget());
+    moveCaretToLineEnd(QApplication::focusWidget());
     QCoreApplication::processEvents();
     const QString before = RelayPanel1->text();
     RelayPanel1->setText(RelayCB1->currentText());

@@ -383,8 +383,4 @@ void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass) {
     file.close();
 }
 
-void scrubArchive() {
-    scrubFile(archivePath());
-}
-
 } // namespace core

@@ -70,7 +70,4 @@ constexpr int kScrubPasses = 7;
 // folder. Throws core::Failure.
 void scrubFile(const QString& fileName, const ScrubPassObserver& afterPass = {});
 
-// The scrub of the archive (used by the viewer and when the program closes).
-void scrubArchive();
-
 } // namespace core

@@ -9,51 +9,6 @@ namespace {
 
 const QByteArray byteOrderMark = "\xEF\xBB\xBF";
 
-bool isBlank(char c) {
-    return uchar(c) <= 32;
-}
-
-QByteArrayView trimmedBytes(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-char lowerAsciiByte(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-// One line of the file as it stands: its text and the line end after it (CR LF, CR, LF, or
-// nothing after the last line). The same line breaks as the one line splitter, but the ends
-// are kept so that they can be written back as they were.
-struct RawLine {
-    QByteArrayView text;
-    QByteArrayView end;
-};
-
-QList<RawLine> rawLines(QByteArrayView bytes) {
-    QList<RawLine> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    while (start < n) {
-        qsizetype stop = start;
-        while (stop < n && bytes[stop] != '\r' && bytes[stop] != '\n')
-            ++stop;
-        qsizetype next = stop;
-        if (next < n && bytes[next] == '\r')
-            ++next;
-        if (next < n && bytes[next] == '\n' && (next == stop || bytes[stop] == '\r'))
-            ++next;
-        lines.append({bytes.sliced(start, stop - start), bytes.sliced(stop, next - stop)});
-        start = next;
-    }
-    return lines;
-}
-
 // The file's byte-order mark is no part of its first line.
 QByteArrayView withoutByteOrderMark(const QByteArray& file) {
     const QByteArrayView bytes(file);
@@ -80,14 +35,14 @@ bool isKeyLine(QByteArrayView line, const QString& key) {
 
 QByteArray withConfigLines(const QByteArray& file, const QList<ConfigLine>& lines) {
     const QByteArrayView bytes = withoutByteOrderMark(file);
-    QList<RawLine> raw = rawLines(bytes);
+    QList<ByteLine> raw = byteLines(bytes);
     // The replacement lines live here while raw points at them.
     QList<QByteArray> replacements;
     replacements.reserve(lines.size());
     // Every key line of the key: a second block further down must not contradict the first.
     for (const ConfigLine& entry : lines) {
         const QByteArray* replacement = nullptr;
-        for (RawLine& line : raw) {
+        for (ByteLine& line : raw) {
             if (!isKeyLine(line.text, entry.key))
                 continue;
             if (!replacement) {
@@ -100,7 +55,7 @@ QByteArray withConfigLines(const QByteArray& file, const QList<ConfigLine>& line
     QByteArray result;
     result.reserve(file.size() + 64);
     result.append(file.constData(), file.size() - bytes.size()); // the byte-order mark, if any
-    for (const RawLine& line : std::as_const(raw)) {
+    for (const ByteLine& line : std::as_const(raw)) {
         result.append(line.text);
         result.append(line.end);
     }
@@ -111,12 +66,8 @@ void setConfigLines(const QString& path, const QList<ConfigLine>& lines) {
     writeWholeFile(path, withConfigLines(readWholeFile(path), lines));
 }
 
-void setConfigLineInFile(const QString& path, const QString& key, const QString& newLine) {
-    setConfigLines(path, {{key, newLine}});
-}
-
 std::optional<QString> configValue(const QByteArray& file, const QString& key) {
-    for (const RawLine& line : rawLines(withoutByteOrderMark(file))) {
+    for (const ByteLine& line : byteLines(withoutByteOrderMark(file))) {
         if (isKeyLine(line.text, key)) {
             const QByteArrayView value = line.text.sliced(line.text.indexOf('=') + 1);
             return decodeUtf8(trimmedBytes(value));
@@ -127,7 +78,7 @@ std::optional<QString> configValue(const QByteArray& file, const QString& key) {
 
 QStringList configValues(const QByteArray& file, const QString& key) {
     QStringList values;
-    for (const RawLine& line : rawLines(withoutByteOrderMark(file))) {
+    for (const ByteLine& line : byteLines(withoutByteOrderMark(file))) {
         if (isKeyLine(line.text, key))
             values.append(decodeUtf8(trimmedBytes(line.text.sliced(line.text.indexOf('=') + 1))));
     }

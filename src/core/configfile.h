@@ -34,9 +34,6 @@ QByteArray withConfigLines(const QByteArray& file, const QList<ConfigLine>& line
 // Throws core::Failure when the file cannot be read or written.
 void setConfigLines(const QString& path, const QList<ConfigLine>& lines);
 
-// setConfigLines with one line.
-void setConfigLineInFile(const QString& path, const QString& key, const QString& newLine);
-
 // The value of the key's first key line in the file's bytes: the text after its first "=",
 // trimmed. None when no line sets the key.
 std::optional<QString> configValue(const QByteArray& file, const QString& key);

@@ -4,6 +4,7 @@
 #include "core/fileaccess.h"
 #include "core/programfolder.h"
 #include "core/textfile.h"
+#include "core/textlines.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -92,20 +93,8 @@ struct RawLine {
 // The lines as the one line splitter splits them (CR LF, lone CR, lone LF), with their ends.
 QList<RawLine> rawLines(QByteArrayView bytes) {
     QList<RawLine> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        const qsizetype endSize =
-            (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
-        lines.append(
-            {bytes.sliced(start, i - start).toByteArray(), bytes.sliced(i, endSize).toByteArray()});
-        i += endSize - 1;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines.append({bytes.sliced(start).toByteArray(), QByteArray()});
+    for (const ByteLine& line : byteLines(bytes))
+        lines.append({line.text.toByteArray(), line.end.toByteArray()});
     return lines;
 }
 

@@ -10,19 +10,6 @@ namespace core {
 
 namespace {
 
-class ListSink : public LineSink {
-public:
-    void append(QStringView piece) override { m_line += piece; }
-    void endLine() override {
-        lines.append(m_line);
-        m_line.clear();
-    }
-    QStringList lines;
-
-private:
-    QString m_line;
-};
-
 // UTF-8 into the file through a small buffer, each line encoded as writeTextLines encodes it
 // whole (QString::toUtf8): a character whose two halves arrive in two pieces is encoded whole,
 // and a lone half becomes "?".
@@ -128,7 +115,7 @@ void OutgoingCopy::sendLines(LineSink& sink) const {
         return;
     }
     // The header lines (lines of the header block that contain ": ") first and whole, then
-    // every other line wrapped, all through the join: the order wrapMessageLines gives.
+    // every other line wrapped, all through the join.
     StreamingJoin join(sink);
     std::size_t blockEnd = 0;
     while (blockEnd < m_lines.size()) {
@@ -166,7 +153,7 @@ void OutgoingCopy::sendLines(LineSink& sink) const {
 }
 
 QStringList OutgoingCopy::lines() const {
-    ListSink sink;
+    LineListSink sink;
     sendLines(sink);
     return sink.lines;
 }

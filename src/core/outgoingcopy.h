@@ -26,7 +26,10 @@ public:
     // moving the string keeps valid), so that a send splits its text once.
     OutgoingCopy(QString text, std::vector<QStringView> lines);
 
-    // The copy is written wrapped as wrapMessageLines() wraps it at this margin.
+    // The copy is written wrapped at this margin: the header lines (lines of the header block,
+    // up to and including the first line whose trimmed text is empty, that contain ": ")
+    // first and unwrapped, every other line after them wrapped (wrapBreaks), then split
+    // tokens joined (StreamingJoin).
     void wrapAt(int margin) { m_margin = qMax(margin, 1); }
 
     bool isEmpty() const { return m_lines.empty(); }

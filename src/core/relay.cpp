@@ -4,7 +4,21 @@
 
 namespace core {
 
-RelayAddress splitRelay(const QString& text) {
+RelayAddress splitRelay(const QString& text, RelayGrammar grammar) {
+    if (grammar == RelayGrammar::Tunnel) {
+        const QString relay = trimmed(text);
+        qsizetype colon = -1;
+        if (relay.startsWith(u'[')) {
+            const qsizetype close = relay.indexOf(u']');
+            if (close >= 0)
+                colon = relay.indexOf(u':', close);
+        } else {
+            colon = relay.indexOf(u':');
+        }
+        if (colon < 0)
+            return {QString(), relay};
+        return {trimmed(relay.left(colon)), trimmed(relay.mid(colon + 1))};
+    }
     constexpr qsizetype maxPortLength = 100;
     const qsizetype colon = text.indexOf(u':');
     if (colon < 0)

@@ -14,9 +14,20 @@ struct RelayAddress {
     QString port; // at most 100 characters after the first ":", trimmed
 };
 
-// Splits a relay text at its first ":". A text without ":" has an empty host and its
-// first 100 characters, trimmed, as its port.
-RelayAddress splitRelay(const QString& text);
+// Which texts name a relay.
+enum class RelayGrammar {
+    // The remailer's relay lines: the first ":" splits, and the port is at most 100
+    // characters after it.
+    Remailer,
+    // The tunnel's target: blanks around the whole text are dropped, and a host in brackets
+    // (an IPv6 address) keeps its colons; the port is all the rest.
+    Tunnel,
+};
+
+// Splits a relay text, each half trimmed. A text without ":" (after the brackets for the
+// tunnel) has an empty host; its port is then the first 100 characters, trimmed, for the
+// remailer, and the whole text for the tunnel.
+RelayAddress splitRelay(const QString& text, RelayGrammar grammar = RelayGrammar::Remailer);
 
 // A line of "System/Relays.txt" that stops the program at start: not blank, and without
 // ":" or with a port that is not a whole number (decimal digits with an optional sign; no

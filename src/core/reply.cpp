@@ -14,18 +14,6 @@ namespace {
 
 constexpr qsizetype kReplacementLimit = 255;
 
-// The first count characters; a character outside the basic plane counts as one and is
-// never cut in half.
-QString firstCharacters(const QString& text, qsizetype count) {
-    qsizetype units = 0;
-    for (qsizetype characters = 0; units < text.size() && characters < count; ++characters) {
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size() &&
-                          text.at(units + 1).isLowSurrogate();
-        units += pair ? 2 : 1;
-    }
-    return text.left(units);
-}
-
 // trimmed() without a new string when there is nothing to cut (the usual case after the
 // first pair).
 void trimInPlace(QString& text) {
@@ -174,7 +162,8 @@ QList<ConversionPair> conversionPairs(const QStringList& fileLines) {
         const qsizetype split = line.indexOf(u';');
         if (split >= 0)
             pair.search = line.left(split);
-        pair.replacement = firstCharacters(line.mid(split + 1), kReplacementLimit);
+        pair.replacement =
+            firstCharacters(line.mid(split + 1), kReplacementLimit, CharacterCount::CodePoints);
         pair.deletes = pair.replacement == QStringView(kDeleteKeyword);
         pairs.append(pair);
     }

@@ -16,10 +16,6 @@ QString missingHeadersFailure(const QString& text) {
 
 namespace {
 
-std::vector<QStringView> viewsOf(const QStringList& lines) {
-    return std::vector<QStringView>(lines.cbegin(), lines.cend());
-}
-
 QStringView trimmedView(QStringView line) {
     const TrimmedBounds b = trimmedBounds(line);
     return line.mid(b.begin, b.end - b.begin);
@@ -196,10 +192,6 @@ QString emptyHeaderFailure(const std::vector<QStringView>& lines) {
     return QStringLiteral("C*'Subject: ' invalid!  Fix and resend.");
 }
 
-QString emptyHeaderFailure(const QStringList& lines) {
-    return emptyHeaderFailure(viewsOf(lines));
-}
-
 qsizetype headerChainLine(const std::vector<QStringView>& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // Only a line that is itself the header counts: "From: Supply Chain: Dept" is not.
@@ -213,10 +205,6 @@ qsizetype headerChainLine(const std::vector<QStringView>& lines) {
     return -1;
 }
 
-qsizetype headerChainLine(const QStringList& lines) {
-    return headerChainLine(viewsOf(lines));
-}
-
 QString chainArguments(const QString& chainLine) {
     QString a = lowerAscii(chainLine);
     a.replace(u" ,"_qs, u","_qs);
@@ -226,14 +214,6 @@ QString chainArguments(const QString& chainLine) {
     a.replace(u"chain"_qs, u"--chain"_qs);
     a.replace(u"copies"_qs, u"--copies"_qs);
     return a;
-}
-
-QStringList outgoingCopy(const QStringList& lines) {
-    QStringList copy = lines;
-    const qsizetype chain = headerChainLine(lines);
-    if (chain >= 0)
-        copy.removeAt(chain);
-    return copy;
 }
 
 QString remailerParameters(bool sendDummies, const QString& chainArgs) {
@@ -566,14 +546,9 @@ QStringList matchingFlaggedEntries(const QString& text, const QStringList& entri
     return matches;
 }
 
-bool remailerOutputFailed(const QString& output) {
-    const QString lower = lowerAscii(output);
-    return lower.contains(u"error") || lower.contains(u"failed");
-}
-
 bool remailerOutputFailed(QByteArrayView output) {
     // Both words are ASCII, so a byte search over UTF-8 finds exactly what a text search does.
-    const QByteArray lower = output.toByteArray().toLower();
+    const QByteArray lower = lowerAsciiBytes(output.toByteArray());
     return lower.contains("error") || lower.contains("failed");
 }
 

@@ -20,7 +20,6 @@ QString missingHeadersFailure(const QString& text);
 
 // The message box text for the first line, from the top, that is only "To:", "Chain:",
 // "Newsgroups:" or "Subject:" once trimmed; empty when there is none.
-QString emptyHeaderFailure(const QStringList& lines);
 QString emptyHeaderFailure(const std::vector<QStringView>& lines);
 
 // Index of the line that emptyHeaderFailure names; -1 when there is none.
@@ -31,7 +30,6 @@ qsizetype emptyHeaderLine(const std::vector<QStringView>& lines);
 // trimmed text is empty. A header that merely contains "chain:" is not it.
 // -1 when the header block holds none. A "Chain:" line in the body never counts: a quoted
 // article must not be able to re-route the message.
-qsizetype headerChainLine(const QStringList& lines);
 qsizetype headerChainLine(const std::vector<QStringView>& lines);
 
 // The remailer options derived from a "Chain:" line: "Chain: *,*,*;copies=1;" gives
@@ -57,9 +55,6 @@ bool isInvisibleCharacter(char32_t c);
 // read it, or forges one.
 QString invisibleHeaderFailure(const std::vector<QStringView>& lines);
 
-// The message without the "Chain:" line of its header block.
-QStringList outgoingCopy(const QStringList& lines);
-
 // Parameter text handed to the remailer: " -mail -send [-nodummy ]<chain> sendmessage.txt".
 QString remailerParameters(bool sendDummies, const QString& chainArgs);
 
@@ -75,10 +70,8 @@ QStringList flaggedEntries(const QStringList& warningLines);
 // One pass over the text, whatever the number of entries.
 QStringList matchingFlaggedEntries(const QString& text, const QStringList& entries);
 
-// True when the remailer's output reports a failure ("error" or "failed", any case).
-bool remailerOutputFailed(const QString& output);
-
-// The same judgement over raw output bytes (UTF-8).
+// True when the remailer's output, raw bytes (UTF-8), reports a failure ("error" or
+// "failed", any ASCII letter case).
 bool remailerOutputFailed(QByteArrayView output);
 
 } // namespace core

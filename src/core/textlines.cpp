@@ -69,6 +69,17 @@ QString lowerAscii(const QString& text) {
     return result;
 }
 
+QString upperAscii(const QString& text) {
+    QString result = text;
+    QChar* data = result.data();
+    for (qsizetype i = 0, n = result.size(); i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            data[i] = QChar(char16_t(c - 32));
+    }
+    return result;
+}
+
 bool sameIgnoringAsciiCase(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return false;
@@ -80,17 +91,61 @@ bool sameIgnoringAsciiCase(QStringView a, QStringView b) {
     return true;
 }
 
-QString joinLinesCrLf(const QStringList& lines) {
-    qsizetype total = 0;
-    for (const QString& line : lines)
-        total += line.size() + 2;
-    QString text;
-    text.reserve(total);
-    for (const QString& line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
+QString firstCharacters(const QString& text, qsizetype count, CharacterCount mode) {
+    if (mode == CharacterCount::CodeUnits) {
+        if (text.size() <= count)
+            return text;
+        qsizetype cut = count;
+        if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+            --cut;
+        return text.left(cut);
     }
-    return text;
+    qsizetype units = 0;
+    for (qsizetype characters = 0; units < text.size() && characters < count; ++characters) {
+        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size() &&
+                          text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+
+QByteArrayView trimmedBytes(QByteArrayView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && uchar(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && uchar(text[end - 1]) <= 32)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+char lowerAsciiByte(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+QByteArray lowerAsciiBytes(QByteArray bytes) {
+    for (char& c : bytes)
+        c = lowerAsciiByte(c);
+    return bytes;
+}
+
+QList<ByteLine> byteLines(QByteArrayView bytes) {
+    QList<ByteLine> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype stop = start;
+        while (stop < n && bytes[stop] != '\r' && bytes[stop] != '\n')
+            ++stop;
+        qsizetype next = stop;
+        if (next < n && bytes[next] == '\r')
+            ++next;
+        if (next < n && bytes[next] == '\n')
+            ++next;
+        lines.append({bytes.sliced(start, stop - start), bytes.sliced(stop, next - stop)});
+        start = next;
+    }
+    return lines;
 }
 
 int toWholeNumber(const QString& text) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,12 +35,47 @@ TrimmedBounds trimmedBounds(QStringView text);
 // Turns only the ASCII letters A to Z into a to z; everything else stays as it is.
 QString lowerAscii(const QString& text);
 
+// Turns only the ASCII letters a to z into A to Z; everything else stays as it is.
+QString upperAscii(const QString& text);
+
 // True when the texts are the same once both are lowered as lowerAscii does (without
 // copying either).
 bool sameIgnoringAsciiCase(QStringView a, QStringView b);
 
-// Joins lines with CR LF after every line, the last one included.
-QString joinLinesCrLf(const QStringList& lines);
+// How firstCharacters() counts.
+enum class CharacterCount {
+    // UTF-16 code units; the cut moves back one unit when the last unit kept would be the
+    // high half of a surrogate (for a limit on the text's length).
+    CodeUnits,
+    // Characters: a surrogate pair counts as one and is never cut (for a limit the user
+    // counts in characters).
+    CodePoints,
+};
+
+// The first count characters of the text (all of it when it is no longer), counted as
+// the mode says; neither mode ends between the halves of a surrogate pair.
+QString firstCharacters(const QString& text, qsizetype count, CharacterCount mode);
+
+// The byte forms of the same rules, for files handled as bytes (their bytes in any
+// encoding come back as they were).
+
+// trimmed() over bytes: removes every byte of code 32 or less from both ends.
+QByteArrayView trimmedBytes(QByteArrayView text);
+
+// lowerAscii() over bytes: only A to Z change.
+char lowerAsciiByte(char c);
+QByteArray lowerAsciiBytes(QByteArray bytes);
+
+// One line of a file as it stands: its text and the line end after it (CR LF, CR, LF, or
+// nothing after an unfinished last line). Views into the bytes, which must outlive them.
+struct ByteLine {
+    QByteArrayView text;
+    QByteArrayView end;
+};
+
+// The line splitter over bytes, with the same line breaks as splitLines(), keeping each
+// line's end so that the lines can be written back as they were.
+QList<ByteLine> byteLines(QByteArrayView bytes);
 
 // Converts text to a whole number (decimal digits with an optional sign, blanks around
 // allowed); throws core::Failure naming the text when it is not one.

@@ -4,6 +4,7 @@
 #include "core/portprobe.h"
 #include "core/programfolder.h"
 #include "core/programrunner.h"
+#include "core/relay.h"
 #include "core/textlines.h"
 
 #include <QDateTime>
@@ -50,26 +51,6 @@ QString shown(const QString& text) {
     return result;
 }
 
-// "host:port" with blanks allowed around either half; the host may be an IPv6 address in
-// brackets, whose colons do not split.
-bool splitTunnelRelay(const QString& text, QString& host, QString& port) {
-    const QString relay = trimmed(text);
-    qsizetype colon = -1;
-    if (relay.startsWith(u'[')) {
-        const qsizetype close = relay.indexOf(u']');
-        if (close < 0)
-            return false;
-        colon = relay.indexOf(u':', close);
-    } else {
-        colon = relay.indexOf(u':');
-    }
-    if (colon < 0)
-        return false;
-    host = trimmed(relay.left(colon));
-    port = trimmed(relay.mid(colon + 1));
-    return isTunnelHost(host) && isTunnelPort(port);
-}
-
 } // namespace
 
 bool isTunnelHost(const QString& text) {
@@ -105,9 +86,9 @@ bool isTunnelPort(const QString& text) {
 QString checkTunnelTarget(const QString& socksAddress, const QString& relay, const QString& torPort,
                           TunnelTarget& target) {
     const QString notStarted = QStringLiteral("!  No Tor tunnel started.");
-    QString relayHost;
-    QString relayPort;
-    if (!splitTunnelRelay(relay, relayHost, relayPort))
+    // "host:port" with blanks allowed around either half.
+    const RelayAddress relayAddress = splitRelay(relay, RelayGrammar::Tunnel);
+    if (!isTunnelHost(relayAddress.host) || !isTunnelPort(relayAddress.port))
         return QStringLiteral("C*Relay '%1' is not a valid host:port").arg(shown(relay)) +
                notStarted;
     const QString socksHost = trimmed(socksAddress);
@@ -124,7 +105,7 @@ QString checkTunnelTarget(const QString& socksAddress, const QString& relay, con
     if (!isTunnelPort(port))
         return QStringLiteral("C*Tor port '%1' is not a valid port number").arg(shown(torPort)) +
                notStarted;
-    target = {socksHost, port, relayHost, relayPort};
+    target = {socksHost, port, relayAddress.host, relayAddress.port};
     return QString();
 }
 

@@ -34,9 +34,6 @@ public:
     // it still runs and listens there; none otherwise. A tunnel that runs but does not listen
     // yet (just started) is given up to waitMs to begin.
     std::optional<TunnelTarget> servedTarget(const QString& host, int port, int waitMs = 2000);
-    bool serves(const QString& host, int port, int waitMs = 2000) {
-        return servedTarget(host, port, waitMs).has_value();
-    }
 
     // End tunnels, with their forked children, and wait briefly: every tunnel started so far,
     // all but the newest, or only the newest.

@@ -399,21 +399,6 @@ void computeBreaks(QStringView line, int margin, WrapScratch& scratch) {
             b += prefix.size();
 }
 
-void appendWrapped(const QString& line, int margin, QStringList& out, WrapScratch& scratch) {
-    computeBreaks(line, margin, scratch);
-    if (scratch.breaks.empty()) {
-        out.append(line); // shares the text, no copy
-        return;
-    }
-    const QStringView prefix = carriedPrefix(line, margin);
-    qsizetype from = 0;
-    for (const qsizetype to : scratch.breaks) {
-        out.append((from > 0 ? prefix.toString() : QString()) + line.mid(from, to - from));
-        from = to;
-    }
-    out.append(prefix.toString() + line.mid(from));
-}
-
 } // namespace
 
 QStringView quotePrefix(QStringView line) {
@@ -439,13 +424,6 @@ void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks) {
     scratch.breaks.swap(breaks);
     computeBreaks(line, qMax(margin, 1), scratch);
     breaks.swap(scratch.breaks);
-}
-
-QStringList wrapLine(const QString& line, int margin) {
-    QStringList out;
-    WrapScratch scratch;
-    appendWrapped(line, qMax(margin, 1), out, scratch);
-    return out;
 }
 
 namespace {
@@ -517,59 +495,6 @@ void StreamingJoin::passWaiting() {
         m_sink.endLine();
     }
     m_waiting.clear();
-}
-
-QStringList joinSplitTokens(const QStringList& lines) {
-    // Joins start only at a pair of adjacent lines as given; most messages have none.
-    qsizetype firstPair = -1;
-    for (qsizetype k = 0; k + 1 < lines.size() && firstPair < 0; ++k)
-        if (opensToken(tokenEdges(lines.at(k))) && tokenEdges(lines.at(k + 1)).endsGt)
-            firstPair = k;
-    if (firstPair < 0)
-        return lines;
-
-    // The list form of the streaming join.
-    struct ListSink : LineSink {
-        QStringList result;
-        QString current;
-        void append(QStringView piece) override { current += piece; }
-        void endLine() override {
-            result.append(current);
-            current = QString();
-        }
-    } sink;
-    sink.result.reserve(lines.size());
-    StreamingJoin join(sink);
-    for (const QString& line : lines)
-        join.add(line);
-    join.finish();
-    return sink.result;
-}
-
-QStringList wrapMessageLines(const QStringList& lines, int margin) {
-    margin = qMax(margin, 1);
-    QStringList headers;
-    std::vector<qsizetype> others;
-    qsizetype k = 0;
-    for (; k < lines.size(); ++k) {
-        const QString& line = lines.at(k);
-        if (line.contains(QLatin1String(": ")))
-            headers.append(line);
-        else
-            others.push_back(k);
-        if (trimmed(line).isEmpty()) {
-            ++k;
-            break;
-        }
-    }
-    QStringList wrapped = headers;
-    wrapped.reserve(lines.size() + lines.size() / 2);
-    WrapScratch scratch;
-    for (const qsizetype o : others)
-        appendWrapped(lines.at(o), margin, wrapped, scratch);
-    for (; k < lines.size(); ++k)
-        appendWrapped(lines.at(k), margin, wrapped, scratch);
-    return joinSplitTokens(wrapped);
 }
 
 } // namespace core

@@ -36,26 +36,17 @@ QStringView quotePrefix(QStringView line);
 // at most half the margin (a deeper quote wraps as unquoted text does); empty otherwise.
 QStringView carriedPrefix(QStringView line, int margin);
 
-// Wraps one line into lines of at most margin columns (margin >= 1). A line breaks after the
-// last run of blanks (space, tab) that lets it fit; that run stays at the end of the upper
-// line and does not count against the margin. A tab advances to the next multiple of 8.
-// A word wider than the margin is cut after margin columns, unless it holds a link: that
-// word goes whole onto a line of its own, past the margin. An empty line stays one empty
-// line. A quoted line stays quoted: every further line begins with the carried prefix
-// (carriedPrefix), which counts in the margin and is never broken off. Joining the result,
-// without the carried prefixes, gives the line back unchanged.
-QStringList wrapLine(const QString& line, int margin);
-
-// The same wrap as offsets: fills breaks with the offset at which each further line begins
-// (empty when the line stays whole); each further line is written after
-// carriedPrefix(line, margin). Reuses the vector's storage.
+// Wraps one line into lines of at most margin columns (margin >= 1), as offsets: fills breaks
+// with the offset at which each further line begins (empty when the line stays whole); each
+// further line is written after carriedPrefix(line, margin). Reuses the vector's storage.
+// A line breaks after the last run of blanks (space, tab) that lets it fit; that run stays at
+// the end of the upper line and does not count against the margin. A tab advances to the
+// next multiple of 8. A word wider than the margin is cut after margin columns, unless it
+// holds a link: that word goes whole onto a line of its own, past the margin. An empty line
+// stays one empty line. A quoted line stays quoted: the carried prefix counts in the margin
+// and is never broken off. Joining the pieces, without the carried prefixes, gives the line
+// back unchanged.
 void wrapBreaks(QStringView line, int margin, std::vector<qsizetype>& breaks);
-
-// Joins an angle-bracket token that the wrap split: repeatedly, the first line whose trimmed
-// text begins with "<" and does not end with ">", followed by a line whose trimmed text ends
-// with ">", gets that trimmed text appended and the following line is removed. Computed in
-// linear time; the result is that of rescanning from the first line after every join.
-QStringList joinSplitTokens(const QStringList& lines);
 
 // Where lines of text go one at a time, each as the pieces that make it up.
 class LineSink {
@@ -65,10 +56,27 @@ public:
     virtual void endLine() = 0;
 };
 
-// joinSplitTokens as the lines come: a line goes on to the sink as soon as no later line can
-// change it. Joins only merge a line that opens a token with the lines right after it, so
-// only an unbroken run of such lines waits, as views: the lines given must stay valid until
-// finish().
+// The sink that keeps the lines in a list.
+class LineListSink : public LineSink {
+public:
+    void append(QStringView piece) override { m_line += piece; }
+    void endLine() override {
+        lines.append(m_line);
+        m_line.clear();
+    }
+    QStringList lines;
+
+private:
+    QString m_line;
+};
+
+// Joins an angle-bracket token that the wrap split, as the lines come: repeatedly, the first
+// line whose trimmed text begins with "<" and does not end with ">", followed by a line whose
+// trimmed text ends with ">", gets that trimmed text appended and the following line is
+// removed; the result is that of rescanning from the first line after every join, computed
+// in linear time. A line goes on to the sink as soon as no later line can change it. Joins only
+// merge a line that opens a token with the lines right after it, so only an unbroken run of such
+// lines waits, as views: the lines given must stay valid until finish().
 class StreamingJoin {
 public:
     explicit StreamingJoin(LineSink& sink) : m_sink(sink) {}
@@ -85,10 +93,5 @@ private:
     LineSink& m_sink;
     std::vector<QStringView> m_waiting; // lines that open a token, in order
 };
-
-// The whole wrap of an outgoing message: the header lines (lines of the header block, up to
-// and including the first line whose trimmed text is empty, that contain ": ") first and
-// unwrapped; every other line after them, wrapped; then split tokens joined.
-QStringList wrapMessageLines(const QStringList& lines, int margin);
 
 } // namespace core

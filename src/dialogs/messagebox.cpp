@@ -1,6 +1,7 @@
 #include "dialogs/messagebox.h"
 
 #include "core/errors.h"
+#include "core/textlines.h"
 #include "dialogs/errorreport.h"
 #include "widgets/designfonts.h"
 #include "widgets/styledbutton.h"
@@ -41,16 +42,6 @@ QFont fieldFont(int points) {
     QFont font;
     font.setPointSize(points);
     return font;
-}
-
-// The first count characters of text; a pair of surrogates is never split in two.
-QString firstChars(const QString& text, int count) {
-    if (text.size() <= count)
-        return text;
-    int cut = count;
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
-        --cut;
-    return text.left(cut);
 }
 
 // A yellow warning triangle with an exclamation mark, 30 x 31, transparent around it.
@@ -320,7 +311,8 @@ void TMsgBxDlg1::FormShow() {
                 message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             message->setMaximumWidth(QWIDGETSIZE_MAX);
             message->setWordWrap(false);
-            message->setText(firstChars(m_pendingMessage.mid(2), kMaxShown));
+            message->setText(core::firstCharacters(m_pendingMessage.mid(2), kMaxShown,
+                                                   core::CharacterCount::CodeUnits));
             const QRect bounds = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20),
                                                       Qt::TextExpandTabs, message->text());
             labelWidth = std::max(kLabelWidth, bounds.width());
@@ -330,7 +322,8 @@ void TMsgBxDlg1::FormShow() {
         } else {
             message->setMaximumWidth(kLabelWidth);
             message->setWordWrap(true);
-            message->setText(firstChars(m_pendingMessage, kMaxShown));
+            message->setText(core::firstCharacters(m_pendingMessage, kMaxShown,
+                                                   core::CharacterCount::CodeUnits));
             labelHeight = measure(Qt::TextWordWrap, kLabelWidth);
         }
         innerHeight = labelHeight + 80;
@@ -340,10 +333,12 @@ void TMsgBxDlg1::FormShow() {
         ShowPanel1->show();
         message->setMaximumWidth(kLabelWidth);
         message->setWordWrap(true);
-        message->setText(firstChars(m_pendingMessage, kMaxShown));
+        message->setText(
+            core::firstCharacters(m_pendingMessage, kMaxShown, core::CharacterCount::CodeUnits));
         // "C>" has no meaning here and shows as typed.
         if (centredCode) {
-            message->setText(firstChars(m_pendingMessage.mid(2), kMaxShown));
+            message->setText(core::firstCharacters(m_pendingMessage.mid(2), kMaxShown,
+                                                   core::CharacterCount::CodeUnits));
             message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         }
         labelHeight = measure(Qt::TextWordWrap | int(message->alignment()), kLabelWidth);

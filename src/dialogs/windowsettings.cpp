@@ -1,14 +1,14 @@
 #include "dialogs/windowsettings.h"
 
+#include "core/inifile.h"
 #include "dialogs/errorreport.h"
-#include "settings/inifile.h"
 #include "settings/inipropstorage.h"
 
 #include <QWidget>
 
 void restoreWindowSettings(QWidget* window, TIniPropStorage* storage) {
     runGuarded(window, [storage] {
-        const IniFile ini = IniFile::load(TIniPropStorage::IniFileName());
+        const core::IniFile ini = core::IniFile::load(TIniPropStorage::IniFileName());
         const SilencedFailures quiet;
         storage->Restore(ini);
     });

@@ -1,9 +1,9 @@
 #include "settings/inipropstorage.h"
 
 #include "core/errors.h"
+#include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/textlines.h"
-#include "settings/inifile.h"
 #include "settings/windowgeometry.h"
 
 #include <QCoreApplication>
@@ -55,10 +55,10 @@ QList<TIniPropStorage::Entry> TIniPropStorage::workingList() const {
 }
 
 void TIniPropStorage::Restore() {
-    Restore(IniFile::load(IniFileName()));
+    Restore(core::IniFile::load(IniFileName()));
 }
 
-void TIniPropStorage::Restore(const IniFile& ini) {
+void TIniPropStorage::Restore(const core::IniFile& ini) {
     const QString section = IniSection();
     for (const Entry& entry : workingList()) {
         try {
@@ -83,7 +83,7 @@ void TIniPropStorage::Restore(const IniFile& ini) {
 
 void TIniPropStorage::Save() {
     const QString path = IniFileName();
-    IniFile ini = IniFile::load(path);
+    core::IniFile ini = core::IniFile::load(path);
     const QString section = IniSection();
     for (const Entry& entry : workingList()) {
         if (entry.access.kind == settings::ValueKind::Font) {

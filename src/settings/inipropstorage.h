@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 
+namespace core {
 class IniFile;
+}
 class QWidget;
 
 // A window's persisted settings: a fixed list of its components' properties ("Component.
@@ -32,7 +34,7 @@ public:
     // Throws core::Failure when the file exists but cannot be read.
     void Restore();
     // The same from a file already read.
-    void Restore(const IniFile& ini);
+    void Restore(const core::IniFile& ini);
 
     // Writes every listed property; the file is written (atomically) only when a value
     // changed. Throws core::Failure when the file cannot be read or written.

@@ -1,8 +1,8 @@
 #include "settings/windowgeometry.h"
 
 #include "core/errors.h"
+#include "core/inifile.h"
 #include "core/textlines.h"
-#include "settings/inifile.h"
 #include "settings/inipropstorage.h"
 #include "widgets/resizing.h"
 #include "widgets/windowplacement.h"
@@ -19,7 +19,7 @@ QString sectionOf(const QWidget* window) {
     return QStringLiteral("TApplication.") + window->objectName();
 }
 
-std::optional<int> number(const IniFile& ini, const QString& section, const QString& key) {
+std::optional<int> number(const core::IniFile& ini, const QString& section, const QString& key) {
     const std::optional<QString> text = ini.value(section, key);
     if (!text)
         return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<int> number(const IniFile& ini, const QString& section, const QStr
 
 } // namespace
 
-void writeWindowGeometry(IniFile& ini, const QString& section, const QWidget* window) {
+void writeWindowGeometry(core::IniFile& ini, const QString& section, const QWidget* window) {
     const QString name = window->objectName() + u'_';
     const bool maximised = window->isMaximized();
     // A maximised window keeps the size it goes back to.
@@ -46,7 +46,7 @@ void writeWindowGeometry(IniFile& ini, const QString& section, const QWidget* wi
                  maximised ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool readWindowGeometry(const IniFile& ini, const QString& section, QWidget* window) {
+bool readWindowGeometry(const core::IniFile& ini, const QString& section, QWidget* window) {
     const QString name = window->objectName() + u'_';
     const std::optional<int> width = number(ini, section, name + QStringLiteral("Width"));
     const std::optional<int> height = number(ini, section, name + QStringLiteral("Height"));
@@ -65,8 +65,8 @@ bool readWindowGeometry(const IniFile& ini, const QString& section, QWidget* win
 
 bool restoreWindowGeometry(QWidget* window) {
     try {
-        return readWindowGeometry(IniFile::load(TIniPropStorage::IniFileName()), sectionOf(window),
-                                  window);
+        return readWindowGeometry(core::IniFile::load(TIniPropStorage::IniFileName()),
+                                  sectionOf(window), window);
     } catch (const core::Failure&) {
         return false;
     }
@@ -75,7 +75,7 @@ bool restoreWindowGeometry(QWidget* window) {
 void saveWindowGeometry(const QWidget* window) {
     try {
         const QString path = TIniPropStorage::IniFileName();
-        IniFile ini = IniFile::load(path);
+        core::IniFile ini = core::IniFile::load(path);
         writeWindowGeometry(ini, sectionOf(window), window);
         ini.save(path);
     } catch (const core::Failure&) {

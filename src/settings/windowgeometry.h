@@ -1,6 +1,8 @@
 #pragma once
 
+namespace core {
 class IniFile;
+}
 class QString;
 class QWidget;
 
@@ -9,11 +11,11 @@ class QWidget;
 // window as it was built.
 
 // Writes them into the section of a file being saved.
-void writeWindowGeometry(IniFile& ini, const QString& section, const QWidget* window);
+void writeWindowGeometry(core::IniFile& ini, const QString& section, const QWidget* window);
 
 // Puts the window where the file says, made to fit its screen; false when the file keeps no
 // size for it (or cannot be read: the window opens as built).
-bool readWindowGeometry(const IniFile& ini, const QString& section, QWidget* window);
+bool readWindowGeometry(const core::IniFile& ini, const QString& section, QWidget* window);
 bool restoreWindowGeometry(QWidget* window);
 
 // Saves them at once; a file that cannot be written is left alone (the main window's own save

@@ -2,9 +2,9 @@
 // killed: "savewriter <kind> <file>". Prints "ready" once the first save is done.
 #include "core/archive.h"
 #include "core/configfile.h"
+#include "core/inifile.h"
 #include "core/textfile.h"
 #include "fakes/savecases.h"
-#include "settings/inifile.h"
 
 #include <QCoreApplication>
 
@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
         if (kind.startsWith(u"cfg-")) {
             core::setConfigLines(path, savecases::configLines(kind, version));
         } else if (kind == u"settings") {
-            IniFile ini = IniFile::load(path);
+            core::IniFile ini = core::IniFile::load(path);
             ini.setValue(u"Main"_qs, u"Value"_qs, savecases::settingsValue(version));
             ini.save(path);
         } else if (kind == u"editor") {

@@ -1,4 +1,4 @@
-#include "settings/inifile.h"
+#include "core/inifile.h"
 
 #include "core/errors.h"
 #include "core/textfile.h"
@@ -7,30 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace core {
+
 namespace {
 
-// The byte form of the one trimmer: removes bytes of code 32 or less from both ends.
-QByteArray trimmedBytes(const QByteArray& bytes) {
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.mid(begin, end - begin);
-}
-
-// Only A to Z change, as with the one lower-caser of the text rules.
-QByteArray lowerAsciiBytes(QByteArray bytes) {
-    for (char& c : bytes) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return bytes;
-}
-
 QByteArray lowerName(const QString& name) {
-    return lowerAsciiBytes(core::trimmed(name).toUtf8());
+    return lowerAsciiBytes(trimmed(name).toUtf8());
 }
 
 bool isBlank(const QByteArray& text) {
@@ -43,10 +25,10 @@ IniFile IniFile::load(const QString& path) {
     QFile file;
     if (!QFileInfo::exists(path))
         return IniFile();
-    core::openFile(file, path, QIODevice::ReadOnly, core::FileKind::Data, QStringLiteral("read"));
+    openFile(file, path, QIODevice::ReadOnly, FileKind::Data, QStringLiteral("read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        core::throwFileError(QStringLiteral("read"), path, file.errorString());
+        throwFileError(QStringLiteral("read"), path, file.errorString());
     IniFile ini = fromBytes(bytes);
     ini.m_existed = true;
     return ini;
@@ -61,35 +43,24 @@ IniFile IniFile::fromBytes(const QByteArray& bytes) {
         pos = 3;
     }
     bool newlineSeen = false;
-    const qsizetype n = bytes.size();
-    while (pos < n) {
-        qsizetype end = pos;
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        qsizetype next = end;
-        if (next < n && bytes[next] == '\r')
-            ++next;
-        if (next < n && bytes[next] == '\n')
-            ++next;
-        const QByteArray lineEnd = bytes.mid(end, next - end);
-        if (!newlineSeen && !lineEnd.isEmpty()) {
-            ini.m_newline = lineEnd;
+    for (const ByteLine& line : byteLines(QByteArrayView(bytes).sliced(pos))) {
+        if (!newlineSeen && !line.end.isEmpty()) {
+            ini.m_newline = line.end.toByteArray();
             newlineSeen = true;
         }
-        ini.m_lines.append(parse(bytes.mid(pos, end - pos), lineEnd));
-        pos = next;
+        ini.m_lines.append(parse(line.text.toByteArray(), line.end.toByteArray()));
     }
     return ini;
 }
 
 IniFile::Line IniFile::parse(QByteArray text, QByteArray end) {
     Line line{std::move(text), std::move(end), Kind::Other, {}};
-    const QByteArray trimmed = trimmedBytes(line.text);
+    const QByteArrayView trimmed = trimmedBytes(line.text);
     if (trimmed.startsWith('[')) {
         const qsizetype close = trimmed.indexOf(']');
         if (close > 0) {
             line.kind = Kind::Section;
-            line.name = lowerAsciiBytes(trimmedBytes(trimmed.mid(1, close - 1)));
+            line.name = lowerAsciiBytes(trimmedBytes(trimmed.sliced(1, close - 1)).toByteArray());
         }
         return line;
     }
@@ -98,7 +69,7 @@ IniFile::Line IniFile::parse(QByteArray text, QByteArray end) {
     const qsizetype equals = line.text.indexOf('=');
     if (equals < 0)
         return line;
-    QByteArray name = trimmedBytes(line.text.left(equals));
+    QByteArray name = trimmedBytes(QByteArrayView(line.text).first(equals)).toByteArray();
     if (!name.isEmpty()) {
         line.kind = Kind::Key;
         line.name = lowerAsciiBytes(std::move(name));
@@ -138,7 +109,7 @@ std::optional<QString> IniFile::value(const QString& section, const QString& key
     if (at < 0)
         return std::nullopt;
     const QByteArray& text = m_lines[at].text;
-    return core::decodeUtf8(QByteArrayView(text).sliced(text.indexOf('=') + 1));
+    return decodeUtf8(QByteArrayView(text).sliced(text.indexOf('=') + 1));
 }
 
 void IniFile::insertLine(qsizetype at, const QByteArray& text) {
@@ -151,13 +122,13 @@ void IniFile::insertLine(qsizetype at, const QByteArray& text) {
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
-    const QByteArray keyLine = core::trimmed(key).toUtf8() + '=' + oneLine.toUtf8();
+    const QByteArray keyLine = trimmed(key).toUtf8() + '=' + oneLine.toUtf8();
 
     const qsizetype header = findSection(lowerName(section));
     if (header < 0) {
         if (!m_lines.isEmpty() && !isBlank(m_lines.last().text))
             insertLine(m_lines.size(), QByteArray());
-        insertLine(m_lines.size(), '[' + core::trimmed(section).toUtf8() + ']');
+        insertLine(m_lines.size(), '[' + trimmed(section).toUtf8() + ']');
         insertLine(m_lines.size(), keyLine);
         return;
     }
@@ -165,8 +136,7 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     if (at >= 0) {
         Line& line = m_lines[at];
         const qsizetype equals = line.text.indexOf('=');
-        if (core::trimmed(core::decodeUtf8(QByteArrayView(line.text).sliced(equals + 1))) ==
-            core::trimmed(oneLine))
+        if (trimmed(decodeUtf8(QByteArrayView(line.text).sliced(equals + 1))) == trimmed(oneLine))
             return;
         line.text = line.text.left(equals + 1) + oneLine.toUtf8();
         return;
@@ -190,5 +160,7 @@ void IniFile::save(const QString& path) const {
     const QByteArray bytes = toBytes();
     if (m_existed && bytes == m_original)
         return;
-    core::writeWholeFile(path, bytes);
+    writeWholeFile(path, bytes);
 }
+
+} // namespace core

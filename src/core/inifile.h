@@ -6,13 +6,15 @@
 
 #include <optional>
 
-// An INI file that the client edits in place (Qt Core only). Only the key lines the client
+namespace core {
+
+// An INI file that the client edits in place. Only the key lines the client
 // sets are rewritten; every other line (other sections, other keys, comments, blank lines,
 // bytes that are not UTF-8, the line ends) keeps its bytes. Section and key names are
 // compared ignoring ASCII letter case; values are UTF-8.
 class IniFile {
 public:
-    // A missing file reads as an empty one. Throws core::Failure when the file exists but
+    // A missing file reads as an empty one. Throws Failure when the file exists but
     // cannot be read.
     static IniFile load(const QString& path);
     static IniFile fromBytes(const QByteArray& bytes);
@@ -31,7 +33,7 @@ public:
     QByteArray toBytes() const;
 
     // Writes the file atomically when its bytes differ from what was read (a first save
-    // creates it). Throws core::Failure when it cannot be written.
+    // creates it). Throws Failure when it cannot be written.
     void save(const QString& path) const;
 
 private:
@@ -55,3 +57,5 @@ private:
     QByteArray m_original;
     bool m_existed = false;
 };
+
+} // namespace core

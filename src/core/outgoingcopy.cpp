@@ -1,6 +1,6 @@
 #include "core/outgoingcopy.h"
 
-#include "core/sendrules.h"
+#include "core/headerchecks.h"
 #include "core/subjectencoding.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
@@ -180,6 +180,14 @@ bool OutgoingCopy::writeTo(QIODevice& device) const {
 void OutgoingCopy::write(const QString& path) const {
     writeFileAtomically(
         path, [this](QIODevice& file) { return writeTo(file); }, FileKind::Message);
+}
+
+QStringList outgoingCopy(const QStringList& lines) {
+    QStringList copy = lines;
+    const qsizetype chain = headerChainLine(lines);
+    if (chain >= 0)
+        copy.removeAt(chain);
+    return copy;
 }
 
 } // namespace core

@@ -53,4 +53,7 @@ private:
     std::shared_ptr<const SubjectEncoding> m_subject;
 };
 
+// The message without the "Chain:" line of its header block.
+QStringList outgoingCopy(const QStringList& lines);
+
 } // namespace core

@@ -47,4 +47,10 @@ private:
     QStringDecoder m_decoder{QStringDecoder::Utf8};
 };
 
+// True when the remailer's output reports a failure ("error" or "failed", any case).
+bool remailerOutputFailed(const QString& output);
+
+// The same judgement over raw output bytes (UTF-8).
+bool remailerOutputFailed(QByteArrayView output);
+
 } // namespace core

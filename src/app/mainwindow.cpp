@@ -148,7 +148,7 @@ void TForm1::buildMessageArea() {
     Memo1 = named(new MessageArea(this), "Memo1");
     Memo1->setGeometry(0, 26, 943, 498);
     // A Tab stop like any other control, but inside it Tab is a character: Ctrl+Tab and
-    // Ctrl+Shift+Tab leave it (handlers.cpp).
+    // Ctrl+Shift+Tab leave it (composing.cpp).
     Memo1->setTabChangesFocus(false);
     Memo1->setFocusPolicy(Qt::StrongFocus);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

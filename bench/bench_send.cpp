@@ -6,7 +6,10 @@
 // "bench_send --scan ENTRIES MESSAGE" runs the scan over them as a whole process, for the
 // side-by-side run of grep (compare_send.sh); "--read" reads them the same way and does not
 // scan: the plain read the scan is set against.
-#include "core/sendrules.h"
+#include "core/chainarguments.h"
+#include "core/flaggedwords.h"
+#include "core/headerchecks.h"
+#include "core/outgoingcopy.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "support/oracles.h"

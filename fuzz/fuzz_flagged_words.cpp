@@ -1,6 +1,6 @@
 // The flagged-word scan equals a plain search of every entry: the input is the warnings
 // file, a NUL byte, then the message.
-#include "core/sendrules.h"
+#include "core/flaggedwords.h"
 #include "core/textlines.h"
 #include "fuzzsupport.h"
 

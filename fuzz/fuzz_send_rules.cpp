@@ -1,5 +1,8 @@
 // The header checks, the chain line and its arguments, and the outgoing copy.
-#include "core/sendrules.h"
+#include "core/chainarguments.h"
+#include "core/headerchecks.h"
+#include "core/outgoingcopy.h"
+#include "core/remailercommand.h"
 #include "core/textlines.h"
 #include "fuzzsupport.h"
 #include "support/oracles.h"

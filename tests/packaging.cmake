@@ -9,6 +9,7 @@ endforeach()
 # Draws the main window into a PNG (scripts/screenshot makes docs/main-window.png with it).
 add_executable(mainwindowpicture tools/mainwindowpicture.cpp)
 target_link_libraries(mainwindowpicture PRIVATE pelmtestsupport)
+pelm_target_warnings(mainwindowpicture)
 add_test(NAME main_window_picture
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
         $<TARGET_FILE:mainwindowpicture> ${CMAKE_CURRENT_BINARY_DIR}/main-window-test.png)

@@ -1,7 +1,7 @@
 // The flagged-word question: each entry once, where it stands, and the first match.
 
 #include "core/flaggedquestion.h"
-#include "core/sendrules.h"
+#include "core/flaggedwords.h"
 
 #include <QTest>
 

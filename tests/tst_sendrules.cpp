@@ -1,5 +1,10 @@
+#include "core/chainarguments.h"
+#include "core/flaggedwords.h"
+#include "core/headerchecks.h"
+#include "core/outgoingcopy.h"
 #include "core/poolfolders.h"
-#include "core/sendrules.h"
+#include "core/remailercommand.h"
+#include "core/remailerreport.h"
 #include "core/textlines.h"
 
 #include "support/oracles.h"

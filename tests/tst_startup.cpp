@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/instanceguard.h"
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/configfile.h"

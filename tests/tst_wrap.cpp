@@ -2,7 +2,6 @@
 #include "app/windows.h"
 #include "core/errors.h"
 #include "core/outgoingcopy.h"
-#include "core/sendrules.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"

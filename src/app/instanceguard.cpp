@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/instanceguard.h"
 #include "core/commandline.h"
 #include "core/instancelock.h"
 #include "core/textlines.h"

@@ -3,6 +3,7 @@
 #include "app/accessiblenames.h"
 #include "app/mainwindowlook.h"
 
+#include "core/commandline.h"
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
 #include "settings/windowgeometry.h"
@@ -38,7 +39,7 @@ template <class W> W* named(W* widget, const char* name) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("PELM Remailer Client v0.4.05"));
+    setWindowTitle(core::designedCaption());
     resize(943, 556);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -148,7 +149,7 @@ void TForm1::buildMessageArea() {
     Memo1 = named(new MessageArea(this), "Memo1");
     Memo1->setGeometry(0, 26, 943, 498);
     // A Tab stop like any other control, but inside it Tab is a character: Ctrl+Tab and
-    // Ctrl+Shift+Tab leave it (handlers.cpp).
+    // Ctrl+Shift+Tab leave it (composing.cpp).
     Memo1->setTabChangesFocus(false);
     Memo1->setFocusPolicy(Qt::StrongFocus);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

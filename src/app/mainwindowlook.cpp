@@ -2,6 +2,7 @@
 
 #include "app/tform1.h"
 #include "widgets/bannerpanel.h"
+#include "widgets/designcolours.h"
 #include "widgets/designfonts.h"
 #include "widgets/dropdownpopup.h"
 #include "widgets/fitting.h"
@@ -22,12 +23,12 @@
 
 namespace {
 
-const QColor kWindow(0xE7, 0xDF, 0xAD);
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kYellow(0xFF, 0xFF, 0x00);
-const QColor kMaroon(0x80, 0x00, 0x00);
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kSilver(0xC0, 0xC0, 0xC0);
+using design::kMaroon;
+using design::kNavy;
+using design::kRed;
+using design::kSilver;
+using design::kWindow;
+using design::kYellow;
 // The greyed look of a mode that is off and of the template banner's caption: dark enough
 // to be read (4.5:1 or more) on the window's colour and on the banners' blue.
 const QColor kGrey(0x50, 0x50, 0x50);
@@ -151,7 +152,7 @@ void placeTorRow(TForm1& form) {
 
 void setModeLook(QLabel* label, bool on) {
     QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, on ? QColor(0x00, 0x00, 0x80) : kGrey);
+    colours.setColor(QPalette::WindowText, on ? kNavy : kGrey);
     label->setPalette(colours);
     QFont font = label->font();
     font.setBold(true);

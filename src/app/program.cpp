@@ -1,5 +1,7 @@
+#include "app/program.h"
+
+#include "app/instanceguard.h"
 #include "app/shutdownsignals.h"
-#include "app/startup.h"
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/commandline.h"

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "core/archive.h"
+#include "core/commandline.h"
 #include "core/configfile.h"
 #include "core/errors.h"
 #include "core/programfolder.h"
@@ -38,8 +39,6 @@
 bool TForm1::startupAtFirstActivation = false;
 
 namespace {
-
-const QString kDesignedCaption = QStringLiteral("PELM Remailer Client v0.4.05");
 
 // Only its existence counts: each start raises the build number, and closing keeps
 // "socat.txt".
@@ -190,7 +189,7 @@ void TForm1::StampBuild() {
         throw core::Failure(
             QStringLiteral("'%1' is not a valid integer value.").arg(Build1->text()));
     // Stamped on the designed caption, so that a start-up tried again does not stamp twice.
-    const QString caption = kDesignedCaption + QStringLiteral(" [build ") +
+    const QString caption = core::designedCaption() + QStringLiteral(" [build ") +
                             QString::asprintf("%.4lld", build) + QStringLiteral("]");
     QString markerName = caption;
     markerName.replace(u' ', u'_');

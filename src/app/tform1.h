@@ -212,7 +212,7 @@ public:
     void AddInArticleMenuItem1Click();
     void AddOnDateMenuItem1Click();
 
-    // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
+    // --- composing.cpp: the message area's caret read-out, word wrap, Clear and Help
     void Memo1Click();
     void Memo1KeyUp();
     void Memo1Enter();
@@ -327,8 +327,8 @@ private:
     void createSettingsStorage(); // settings.cpp
     void connectRelayHandlers();  // relays.cpp
 
-    void connectComposeHandlers(); // handlers.cpp
-    void AddStandardEditItems();   // handlers.cpp: Undo, Paste... in PopupMenu2
+    void connectComposeHandlers(); // composing.cpp
+    void AddStandardEditItems();   // composing.cpp: Undo, Paste... in PopupMenu2
     QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;

@@ -55,6 +55,10 @@ QString programDisplayName() {
     return QStringLiteral("PELM Remailer Client");
 }
 
+QString designedCaption() {
+    return programDisplayName() + u" v"_qs + programVersion();
+}
+
 QString userFolder() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     // Without a home folder (and no XDG_DATA_HOME) the toolkit answers a folder below the

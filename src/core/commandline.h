@@ -11,6 +11,9 @@ QString programVersion();
 // The program's name as users see it (menu entry, dialogs of the toolkit).
 QString programDisplayName();
 
+// The main window's designed caption: the name and the version ("PELM Remailer Client v0.4.05").
+QString designedCaption();
+
 // What the command line asks for. Parsing touches no file and needs neither an application
 // object nor a display, so --help and --version answer anywhere.
 struct CommandLine {

@@ -1,6 +1,6 @@
 #include "core/outgoingcopy.h"
 
-#include "core/sendrules.h"
+#include "core/headerchecks.h"
 #include "core/subjectencoding.h"
 #include "core/textfile.h"
 #include "core/textlines.h"

@@ -1,6 +1,5 @@
 #include "core/remailerreport.h"
 
-#include "core/sendrules.h"
 #include "core/textlines.h"
 
 #include <QLocale>
@@ -80,6 +79,12 @@ QString RemailerReport::finish() {
                                                         QLocale::DataSizeTraditionalFormat),
                          m_droppedFailed ? QStringLiteral(" and reports an error") : QString());
     return rest;
+}
+
+bool remailerOutputFailed(QByteArrayView output) {
+    // Both words are ASCII, so a byte search over UTF-8 finds exactly what a text search does.
+    const QByteArray lower = lowerAsciiBytes(output.toByteArray());
+    return lower.contains("error") || lower.contains("failed");
 }
 
 } // namespace core

@@ -47,4 +47,8 @@ private:
     QStringDecoder m_decoder{QStringDecoder::Utf8};
 };
 
+// True when the remailer's output (raw bytes, UTF-8) reports a failure ("error" or "failed",
+// any case).
+bool remailerOutputFailed(QByteArrayView output);
+
 } // namespace core

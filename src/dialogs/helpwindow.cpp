@@ -3,6 +3,7 @@
 #include "dialogs/errorreport.h"
 #include "dialogs/helppictures.h"
 #include "settings/windowgeometry.h"
+#include "widgets/designcolours.h"
 #include "widgets/designfonts.h"
 #include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
@@ -106,7 +107,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     setModal(false);
     setAutoFillBackground(true);
     QPalette silver = palette();
-    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    silver.setColor(QPalette::Window, design::kSilver);
     setPalette(silver);
 
     TabControl1 = new QTabBar(this);

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/textlines.h"
 #include "dialogs/errorreport.h"
+#include "widgets/designcolours.h"
 #include "widgets/designfonts.h"
 #include "widgets/styledbutton.h"
 #include "widgets/windowplacement.h"
@@ -29,10 +30,10 @@ OnDemand<TMsgBxDlg1> MsgBxDlg1;
 
 namespace {
 
-const QColor kFace(0xE7, 0xDF, 0xAD);
-const QColor kNavy(0x00, 0x00, 0x80);
+const QColor& kFace = design::kWindow;
+using design::kNavy;
 const QColor kCream(0xFF, 0xFB, 0xF0);
-const QColor kRed(0xFF, 0x00, 0x00);
+using design::kRed;
 const QString kTitle = QStringLiteral("Warning");
 
 constexpr int kLabelWidth = 281; // the message label's minimum (and wrapped) width

@@ -5,6 +5,7 @@
 #include "dialogs/editorwindow.h"
 #include "dialogs/errorreport.h"
 #include "settings/windowgeometry.h"
+#include "widgets/designcolours.h"
 #include "widgets/fixeddialog.h"
 #include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
@@ -18,7 +19,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Replace Edit Strings"));
     // It closes (and saves) through its own "Close".
-    setUpFixedDialog(this, QSize(521, 412), QColor(0xE7, 0xDF, 0xAD));
+    setUpFixedDialog(this, QSize(521, 412), design::kWindow);
     F2Memo1 = newFileTextArea(this, QStringLiteral("F2Memo1"), QRect(5, 5, 511, 370));
 
     Close1 = new StyledButton(QStringLiteral("Close"), this);

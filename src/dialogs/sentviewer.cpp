@@ -4,6 +4,7 @@
 #include "dialogs/errorreport.h"
 #include "dialogs/messagebox.h"
 #include "settings/windowgeometry.h"
+#include "widgets/designcolours.h"
 #include "widgets/fixeddialog.h"
 #include "widgets/resizing.h"
 #include "widgets/styledbutton.h"
@@ -18,7 +19,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Sent Message"));
     // It closes through its own "Close"; the text is a snapshot to read.
-    setUpFixedDialog(this, QSize(943, 556), QColor(0xC0, 0xC0, 0xC0));
+    setUpFixedDialog(this, QSize(943, 556), design::kSilver);
     Memo1 = newFileTextArea(this, QStringLiteral("Memo1"), QRect(5, 5, 933, 521));
 
     Scrub1 = new StyledButton(QStringLiteral("Scrub"), this);

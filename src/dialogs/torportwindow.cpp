@@ -6,6 +6,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/windowsettings.h"
 #include "settings/inipropstorage.h"
+#include "widgets/designcolours.h"
 #include "widgets/designfonts.h"
 #include "widgets/styledbutton.h"
 
@@ -20,8 +21,8 @@ OnDemand<TForm6> Form6;
 
 namespace {
 
-const QColor kWindow(0xE7, 0xDF, 0xAD);
-const QColor kNavy(0x00, 0x00, 0x80);
+using design::kNavy;
+using design::kWindow;
 
 } // namespace
 

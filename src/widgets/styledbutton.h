@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/designcolours.h"
+
 #include <QColor>
 #include <QHash>
 #include <QPixmap>
@@ -16,7 +18,7 @@ public:
         QColor gradientTop = QColor(0xDD, 0xD7, 0x99);
         QColor gradientMiddle = QColor(0xD3, 0xC9, 0x8C);
         QColor gradientBottom = QColor(0xBC, 0xAD, 0x73);
-        QColor borderRest = QColor(0x00, 0x00, 0x80);
+        QColor borderRest = design::kNavy;
         QColor borderHover = QColor(0xFF, 0xCF, 0x00);
         QColor borderPressed = QColor(0xFF, 0xCF, 0x00);
         QColor text = QColor(0x00, 0x00, 0x40);

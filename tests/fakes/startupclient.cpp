@@ -15,7 +15,7 @@
 //                     are done all the same, as a user goes on with the window
 //   "alive"           every action is done and the main window is still open
 // With PELM_TEST_CLOSE set, the window is then closed as the window manager closes it.
-#include "app/startup.h"
+#include "app/program.h"
 #include "app/tform1.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/sentviewer.h"

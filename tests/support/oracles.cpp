@@ -1,6 +1,6 @@
 #include "support/oracles.h"
 
-#include "core/sendrules.h"
+#include "core/headerchecks.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
 

@@ -35,6 +35,3 @@ InstanceLockState lockProgramFolder(const QString& folder, QString* problem = nu
 // fails it shows why in the platform's plain message dialog, sets the exit code (0 for a second
 // copy refused, 1 for a lock that cannot be made) and answers false: the process must then end.
 bool guardSingleInstance(int* exitCode, const QString& folder = QString());
-
-// The whole program, from the command line to the end of the event loop.
-int runProgram(int argc, char* argv[]);

@@ -15,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -60,6 +63,41 @@ int trueDisplayLine(QPlainTextEdit* memo) {
            block.layout()->lineForTextPosition(caret.positionInBlock()).lineNumber();
 }
 
+// The plain connect() calls of the source text whose receiving part names a handler (a window
+// window's member, a handler by its design name, or the boundary written out by hand): each of them
+// bypasses connectGuarded, which is the one way to connect a handler.
+QStringList handlerConnectionsBypassingTheBoundary(const QString& source) {
+    static const QRegularExpression start(QStringLiteral(R"((?<![\w])connect\s*\()"));
+    static const QRegularExpression handler(QStringLiteral(
+        R"(runGuarded|&T(Form\d+|\w*MsgBxDlg\d+)::\w+|\b\w+(Click|Change|MouseDown)\s*\()"));
+    QStringList found;
+    auto it = start.globalMatch(source);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        // The arguments up to the closing parenthesis; the third comma at depth one starts
+        // the receiving part (receiver, then slot or functor).
+        int depth = 1;
+        int commas = 0;
+        qsizetype receiving = -1;
+        qsizetype end = match.capturedEnd();
+        for (; end < source.size() && depth > 0; ++end) {
+            const QChar c = source.at(end);
+            if (c == u'(' || c == u'[' || c == u'{')
+                ++depth;
+            else if (c == u')' || c == u']' || c == u'}')
+                --depth;
+            else if (c == u',' && depth == 1 && ++commas == 2)
+                receiving = end + 1;
+        }
+        if (receiving < 0)
+            continue;
+        const QString rest = source.mid(receiving, end - receiving);
+        if (handler.match(rest).hasMatch())
+            found << source.mid(match.capturedStart(), end - match.capturedStart()).simplified();
+    }
+    return found;
+}
+
 } // namespace
 
 class TestHandlers : public QObject {
@@ -88,6 +126,9 @@ private slots:
     void helpWindowNotKeptAboveTheMainWindow();
     void readOutFollowsEveryCaretMove_data();
     void readOutFollowsEveryCaretMove();
+    void bypassingConnectionsAreFound_data();
+    void bypassingConnectionsAreFound();
+    void everyHandlerConnectionIsGuarded();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -517,6 +558,50 @@ void TestHandlers::readOutFollowsEveryCaretMove() {
         Form1->Memo1->undo();
     }
     QCOMPARE(Form1->ColPanel1->text(), shown);
+}
+
+void TestHandlers::bypassingConnectionsAreFound_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("bypasses");
+    QTest::newRow("member slot")
+        << "connect(Send1, &QPushButton::clicked, this, &TForm1::SendButtonClick);" << true;
+    QTest::newRow("handler in a lambda")
+        << "QObject::connect(a, &QAction::triggered, w, [w] { w->Config1Click(); });" << true;
+    QTest::newRow("boundary by hand") << "connect(b, &QPushButton::clicked, this, [this] { "
+                                         "runGuarded(this, [this] { go(); }); });"
+                                      << true;
+    QTest::newRow("guarded")
+        << "connectGuarded(Send1, &QPushButton::clicked, this, &TForm1::SendButtonClick);" << false;
+    QTest::newRow("signal of a window class")
+        << "connect(editor, &TForm3::fileSaved, this, [this] { setFocus(); });" << false;
+    QTest::newRow("wiring") << "connect(&m_tick, &QTimer::timeout, this, [this] { update(); });"
+                            << false;
+}
+
+void TestHandlers::bypassingConnectionsAreFound() {
+    QFETCH(QString, source);
+    QFETCH(bool, bypasses);
+    QCOMPARE(handlerConnectionsBypassingTheBoundary(source).size(), bypasses ? 1 : 0);
+}
+
+void TestHandlers::everyHandlerConnectionIsGuarded() {
+    QStringList found;
+    QDirIterator it(QStringLiteral(PELM_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++files;
+        if (file.fileName().endsWith(QStringLiteral("/dialogs/errorreport.h")))
+            continue; // the boundary itself
+        for (const QString& call :
+             handlerConnectionsBypassingTheBoundary(QString::fromUtf8(file.readAll())))
+            found << file.fileName() + QStringLiteral(": ") + call;
+    }
+    QVERIFY(files > 50);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 QTEST_MAIN(TestHandlers)

@@ -96,14 +96,11 @@ QString shownLine(const QString& line) {
 void TForm1::connectEditorHandlers() {
     new MouseDownRecorder(this, {MailBasicHerders1, NewsBasicHerders1, HeaderGroupsPanel1, Image3,
                                  RelayPanel1, RelayPanel2, Image2});
-    auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(MenuItem1, &QAction::triggered, this, guarded(&TForm1::MenuItem1Click));
-    connect(Config1, &QPushButton::clicked, this, guarded(&TForm1::Config1Click));
-    connect(Config2, &QPushButton::clicked, this, guarded(&TForm1::Config2Click));
-    connect(WordCheck1, &QPushButton::clicked, this, guarded(&TForm1::WordCheck1Click));
-    connect(ReplaceEdit1, &QPushButton::clicked, this, guarded(&TForm1::ReplaceEdit1Click));
+    connectGuarded(MenuItem1, &QAction::triggered, this, &TForm1::MenuItem1Click);
+    connectGuarded(Config1, &QPushButton::clicked, this, &TForm1::Config1Click);
+    connectGuarded(Config2, &QPushButton::clicked, this, &TForm1::Config2Click);
+    connectGuarded(WordCheck1, &QPushButton::clicked, this, &TForm1::WordCheck1Click);
+    connectGuarded(ReplaceEdit1, &QPushButton::clicked, this, &TForm1::ReplaceEdit1Click);
 }
 
 void TForm1::MailBasicHerders1MouseDown(QWidget* sender) {

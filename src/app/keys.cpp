@@ -58,7 +58,7 @@ protected:
         } else if (watched == m_form->TorPort1) {
             if (press &&
                 isKey(key, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}, Qt::NoModifier)) {
-                runGuarded(m_form, [this] { m_form->TorPort1Click(); });
+                guardedHandler(m_form, &TForm1::TorPort1Click)();
                 return true;
             }
         } else if (press && isKey(key, {Qt::Key_Space, Qt::Key_Select}, Qt::NoModifier)) {

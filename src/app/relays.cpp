@@ -66,14 +66,12 @@ void moveCaretToEnd(QWidget* focused) {
 } // namespace
 
 void TForm1::connectRelayHandlers() {
-    auto openList = [this] { runGuarded(this, [this] { RelayPanel1Click(); }); };
-    connect(RelayPanel1, &BannerPanel::clicked, this, openList);
-    connect(RelayPanel2, &BannerPanel::clicked, this, openList);
+    connectGuarded(RelayPanel1, &BannerPanel::clicked, this, &TForm1::RelayPanel1Click);
+    connectGuarded(RelayPanel2, &BannerPanel::clicked, this, &TForm1::RelayPanel1Click);
     // The banner stands for the hidden list, also for the keyboard.
     RelayPanel1->setOpensFromKeyboard(true);
-    connect(RelayCB1, &QComboBox::activated, this,
-            [this] { runGuarded(this, [this] { RelayCB1Change(); }); });
-    new ClickFilter(TorPort1, [this] { runGuarded(this, [this] { TorPort1Click(); }); });
+    connectGuarded(RelayCB1, &QComboBox::activated, this, [this] { RelayCB1Change(); });
+    new ClickFilter(TorPort1, guardedHandler(this, &TForm1::TorPort1Click));
 }
 
 bool TForm1::ValidateRelayList() {

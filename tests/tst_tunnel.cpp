@@ -417,7 +417,7 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
                                         "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
                              .arg(portText)
                              .arg(m_socks->port());
-    QCOMPARE(Form1->Memo4, QStringList{line});
+    QCOMPARE(Form1->TunnelRecord(), line);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
 }

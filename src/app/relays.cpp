@@ -108,6 +108,10 @@ void TForm1::ClearRelayChoice() {
     StopTorTunnels();
 }
 
+bool TForm1::RelayChosen() const {
+    return RelayPanel1->text() != kNoRelay;
+}
+
 void TForm1::RelayPanel1Click() {
     // The list opens on the relay chosen, so that the arrow keys go on from it.
     if (const int chosen = RelayCB1->findText(RelayCB1->currentText(), Qt::MatchExactly);
@@ -122,6 +126,7 @@ void TForm1::RelayCB1Change(bool startupRun) {
     moveCaretToEnd(QApplication::focusWidget());
     QCoreApplication::processEvents();
     const QString before = RelayPanel1->text();
+    const bool chosenBefore = RelayChosen();
     RelayPanel1->setText(RelayCB1->currentText());
     SelectRelay1->hide();
     // The start-up run only shows the remembered relay: start-up then takes the route.
@@ -130,9 +135,9 @@ void TForm1::RelayCB1Change(bool startupRun) {
     if (!startupRun)
         ChangeRoute([&] {
             const QSignalBlocker quiet(RelayCB1);
-            RelayCB1->setEditText(before == kNoRelay ? QString() : before);
+            RelayCB1->setEditText(chosenBefore ? before : QString());
             RelayPanel1->setText(before);
-            SelectRelay1->setVisible(before == kNoRelay);
+            SelectRelay1->setVisible(!chosenBefore);
         });
     Memo1->setFocus();
 }

@@ -48,8 +48,9 @@ public:
 
     // --- sending.cpp: the Send button's pipeline and the remailer program
     void SendButtonClick();
-    void RunRemailer(const QString& programName, const QString& parameterText);
-    bool ListFolder(const QString& folder);
+    // True when the run succeeded: no failure words, exit code 0, no crash or stop.
+    [[nodiscard]] bool RunRemailer(const QString& programName, const QString& parameterText);
+    QStringList ListFolder(const QString& folder); // the folder's entries
     QString DeleteFolderFiles(const QString& folder, const QString& mask, const QString& action);
 
     // --- flaggedquestion.cpp: the question about flagged words, with the first one shown
@@ -93,10 +94,11 @@ public:
 
     // --- tunnel.cpp: Tor tunnels through socat
     // A new tunnel to the target on a free local port, beside those already running; its
-    // command line goes into Memo4. Returns the port. Throws core::Failure when socat is
-    // missing or cannot start.
+    // command line becomes the tunnel record. Returns the port. Throws core::Failure when socat
+    // is missing or cannot start.
     int StartTorTunnel(const core::TunnelTarget& target);
-    void RecordTorTunnel(); // Memo4 into "socat.txt"
+    void RecordTorTunnel();       // the tunnel record into "socat.txt"
+    QString TunnelRecord() const; // the command line of the tunnel started last
     void StopTorTunnels();
     int FreeTunnelPort(); // a free port of the range on the address of SocatIP1
     // The tunnel the window shows: to the relay shown through the Tor port shown; none when no
@@ -158,6 +160,9 @@ public:
     bool ValidateRelayList(); // false after the misconfigured-line message
     void LoadRelayList();
     void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
+    // A relay is chosen. The banner's caption holds the choice (it is what the settings keep);
+    // this is the one place that reads it.
+    bool RelayChosen() const;
     void RelayPanel1Click();
     void RelayCB1Change(bool startupRun = false);
     void TorPort1Click();
@@ -308,7 +313,7 @@ public:
     // --- hidden working lists of the design
     QStringList Memo2;        // template groups
     core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
-    QStringList Memo4;        // scratch list (pool folder entries, tunnel record)
+    QStringList Memo4;        // the conversion lines of the last reply re-formatting
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -332,10 +337,10 @@ private:
     QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;
-    DesignLayout* m_layout = nullptr; // mainwindowlayout.cpp
+    DesignLayout* m_layout = nullptr;   // mainwindowlayout.cpp
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
-    QString m_listenAddressNotice; // startup.cpp: a restored tunnel address refused, told once
+    QString m_listenAddressNotice;      // startup.cpp: a restored tunnel address refused, told once
     bool m_closeAsking = false;         // startup.cpp: a close is asking its questions
 
     // startup.cpp: the sequence is running (its own dialogs activate the window again), and
@@ -344,8 +349,8 @@ private:
     bool m_startupRetryArmed = true;
     void endWithoutShutDown();
 
-    // sending.cpp: the last remailer run failed (failure words, exit code, crash or stop)
-    bool m_remailerFailed = false;
+    // tunnel.cpp: the command line of the tunnel started last, for "socat.txt"
+    QString m_tunnelRecord;
     // archive.cpp: where the entry of the send under way starts in the archive; -1: none
     qint64 m_archiveEntryStart = -1;
     // sending.cpp, unsent.cpp: the text of the last send while its outgoing copy stays on disk

@@ -5,6 +5,7 @@
 #include "widgets/styledbutton.h"
 
 #include "core/programfolder.h"
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -133,10 +134,10 @@ void TestSettings::noSettingsFileShowsDesignValues() {
     createWindows();
     QCOMPARE(TIniPropStorage::IniFileName(), m_folder->file(iniName()));
     QCOMPARE(Form1->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form1"));
-    QCOMPARE(Form1->FloatSpinEdit1->value(), 68);
-    QVERIFY(!Form1->UseTOR1->isChecked());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QCOMPARE(Form1->Build1->text(), QStringLiteral("1000"));
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 68);
+    QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1000"));
     QVERIFY(!m_folder->exists(iniName())); // restoring writes nothing
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     QCOMPARE(m_answerer->seen, QStringList());
@@ -252,7 +253,7 @@ void TestSettings::restoredListenAddress() {
     QFETCH(bool, told);
     m_folder->write(iniName(), "[TApplication.Form1]\r\nSocatIP1_Text=" + stored + "\r\n");
     createWindows();
-    QCOMPARE(Form1->SocatIP1->text(), used);
+    QCOMPARE(control<QLineEdit>(Form1, "SocatIP1")->text(), used);
     Form1->FirstActivation = true;
     Form1->FormActivate();
     const QStringList notice{QStringLiteral("box:The tunnel address \"%1\" from the settings is "
@@ -308,12 +309,12 @@ void TestSettings::handEditedValues() {
 void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     const QString torPort = QString::number(m_socks->port());
     createWindows();
-    Form1->FloatSpinEdit1->setValue(80);
-    Form1->MarginOnOff1->setChecked(true);
-    Form1->RelayCB1->setEditText("relay.example.org:2525");
-    Form1->RelayPanel1->setText("relay.example.org:2525");
-    Form1->TorPort1->setText(torPort);
-    Form1->UseTOR1->setChecked(true);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(80);
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
+    control<QComboBox>(Form1, "RelayCB1")->setEditText("relay.example.org:2525");
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("relay.example.org:2525");
+    control<QLineEdit>(Form1, "TorPort1")->setText(torPort);
+    control<QCheckBox>(Form1, "UseTOR1")->setChecked(true);
     QVERIFY(Form1->close());
     QVERIFY(lines(m_folder->read(iniName())).contains("UseTOR1_Checked=1"));
     destroyWindows();
@@ -321,14 +322,16 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     m_folder->write("pelm.cfg", baseConfig);
 
     createWindows();
-    QCOMPARE(Form1->FloatSpinEdit1->value(), 80);
-    QVERIFY(Form1->MarginOnOff1->isChecked());
-    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("On"));
-    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("relay.example.org:2525"));
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("relay.example.org:2525"));
-    QCOMPARE(Form1->TorPort1->text(), torPort);
-    QVERIFY(Form1->UseTOR1->isChecked());
-    QVERIFY(!Form1->TorPort1->isHidden());
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 80);
+    QVERIFY(control<QCheckBox>(Form1, "MarginOnOff1")->isChecked());
+    QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("On"));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(),
+             QStringLiteral("relay.example.org:2525"));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("relay.example.org:2525"));
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), torPort);
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QVERIFY(!control<QLineEdit>(Form1, "TorPort1")->isHidden());
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     m_folder->write("System/Relays.txt", "relay.example.org:2525\r\n");
     m_folder->write("System/GroupHeaders.txt", "");
@@ -337,12 +340,12 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     const QByteArray config = m_folder->read("pelm.cfg");
     QCOMPARE(configValue(config, "SendMail"), QStringLiteral("false"));
     QCOMPARE(configValue(config, "SMTPRelay"), QStringLiteral("127.0.0.1"));
-    QCOMPARE(configValue(config, "SMTPPort"), Form1->SocatPort1->text());
+    QCOMPARE(configValue(config, "SMTPPort"), control<QLineEdit>(Form1, "SocatPort1")->text());
     QTRY_COMPARE(livingSocatsWith("socksport=" + torPort).size(), qsizetype(1));
 
-    QSignalSpy tor(Form1->UseTOR1, &QCheckBox::toggled);
-    QSignalSpy margin(Form1->MarginOnOff1, &QCheckBox::toggled);
-    QSignalSpy spin(Form1->FloatSpinEdit1, &QSpinBox::valueChanged);
+    QSignalSpy tor(control<QCheckBox>(Form1, "UseTOR1"), &QCheckBox::toggled);
+    QSignalSpy margin(control<QCheckBox>(Form1, "MarginOnOff1"), &QCheckBox::toggled);
+    QSignalSpy spin(control<QSpinBox>(Form1, "FloatSpinEdit1"), &QSpinBox::valueChanged);
     Form1->RestoreSettings();
     QCOMPARE(tor.size() + margin.size() + spin.size(), qsizetype(0));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
@@ -353,7 +356,7 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
 // however often the closing program saves, and the window closes all the same.
 void TestSettings::unwritableSettingsFileReportedOnceAndCloseGoesOn() {
     createWindows();
-    Form1->Build1->setText("1001");
+    control<QLineEdit>(Form1, "Build1")->setText("1001");
     core::setProgramFolder(m_folder->file("gone"));
     QVERIFY(Form1->close());
     Form1->IniPropStorage1->SaveReportingFailure(); // as when the program ends

@@ -27,9 +27,35 @@
 
 namespace {
 
+// Opens the file in the editor. Unsaved changes of another file are lost only when the
+// user agrees; the same file with unsaved changes is brought to the front as it is.
+void openInEditor(const core::EditorFile& file) {
+    if (Form3->HasUnsavedChanges()) {
+        if (Form3->windowTitle() == file.caption || !Form3->ConfirmDiscard()) {
+            Form3->raise();
+            Form3->activateWindow();
+            return;
+        }
+    }
+    Form3->OpenFile(core::programPath(file.relativePath), file.caption);
+}
+
+// A line as the user is told about it: short enough for the one-line message box.
+QString shownLine(const QString& line) {
+    constexpr qsizetype maxShown = 40;
+    if (line.size() <= maxShown)
+        return line;
+    qsizetype cut = maxShown;
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut;
+    return line.left(cut) + QStringLiteral("...");
+}
+
+} // namespace
+
 // Records the control a mouse button was last pressed on, for "Edit...". A press on a
 // recording child (the arrow pictures) reaches its panel too; the child keeps it.
-class MouseDownRecorder : public QObject {
+class TForm1::MouseDownRecorder : public QObject {
 public:
     MouseDownRecorder(TForm1* form, const QList<QWidget*>& controls)
         : QObject(form), m_form(form), m_controls(controls) {
@@ -66,32 +92,6 @@ private:
     TForm1* m_form;
     QList<QWidget*> m_controls;
 };
-
-// Opens the file in the editor. Unsaved changes of another file are lost only when the
-// user agrees; the same file with unsaved changes is brought to the front as it is.
-void openInEditor(const core::EditorFile& file) {
-    if (Form3->HasUnsavedChanges()) {
-        if (Form3->windowTitle() == file.caption || !Form3->ConfirmDiscard()) {
-            Form3->raise();
-            Form3->activateWindow();
-            return;
-        }
-    }
-    Form3->OpenFile(core::programPath(file.relativePath), file.caption);
-}
-
-// A line as the user is told about it: short enough for the one-line message box.
-QString shownLine(const QString& line) {
-    constexpr qsizetype maxShown = 40;
-    if (line.size() <= maxShown)
-        return line;
-    qsizetype cut = maxShown;
-    if (line.at(cut - 1).isHighSurrogate())
-        --cut;
-    return line.left(cut) + QStringLiteral("...");
-}
-
-} // namespace
 
 void TForm1::connectEditorHandlers() {
     new MouseDownRecorder(this, {MailBasicHerders1, NewsBasicHerders1, HeaderGroupsPanel1, Image3,

@@ -43,8 +43,10 @@ void leaveMessageArea(QPlainTextEdit* memo, bool forward) {
     }
 }
 
+} // namespace
+
 // The message area's click, key release, focus in and focus out, as the design's events.
-class MessageAreaEvents : public QObject {
+class TForm1::MessageAreaEvents : public QObject {
 public:
     explicit MessageAreaEvents(TForm1* form) : QObject(form) {
         form->Memo1->installEventFilter(this);
@@ -100,8 +102,6 @@ protected:
     }
 };
 
-} // namespace
-
 void TForm1::Memo1Click() {
     // Counting the display lines above the caret lays out every block up to it: after a long
     // paste that is the whole text, which the text area itself never lays out. Then the
@@ -122,6 +122,10 @@ void TForm1::ShowCaretColumn() {
 bool TForm1::HoldsTypedMessage() const {
     // Undoing back to the last template, Clear or report counts as nothing typed.
     return Memo1->document()->isModified() && !core::trimmed(Memo1->toPlainText()).isEmpty();
+}
+
+void TForm1::FocusMessageArea() {
+    Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::MarkMessageUntyped() {

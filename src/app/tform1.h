@@ -72,9 +72,6 @@ public:
     void EnsureSpeller(); // the chosen (or default) dictionary, loaded at its first use
     void ListSpellingLanguages();
     void AddSpellingSuggestions(); // at the top of the message area's menu, for the word there
-    QMenu* SpellMenu1 = nullptr;
-    QAction* SpellCheck1 = nullptr;      // "Check spelling", persisted
-    QLineEdit* SpellLanguage1 = nullptr; // hidden: the chosen language, persisted
 
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
@@ -230,6 +227,7 @@ public:
     // before throwing it away.
     bool HoldsTypedMessage() const;
     void MarkMessageUntyped(); // the message area now holds the program's text
+    void FocusMessageArea();   // where typing goes on after another window closes
     int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
     int CaretCol = 0;
 
@@ -239,6 +237,24 @@ public:
     // --- mainwindowlayout.cpp: the controls follow the window's size
     void SetUpResizing();
     void LayOutForSize(QSize change); // change: from the design size
+
+    // --- hidden working lists of the design
+    QStringList Memo2;        // template groups
+    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
+    QStringList Memo4;        // the conversion lines of the last reply re-formatting
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The controls, by their design names (each one's objectName): tests and accessibility
+    // tools find them by that name; only the window's own code reaches them.
+    // --- spelling.cpp
+    QMenu* SpellMenu1 = nullptr;
+    QAction* SpellCheck1 = nullptr;      // "Check spelling", persisted
+    QLineEdit* SpellLanguage1 = nullptr; // hidden: the chosen language, persisted
 
     // --- top bar
     QFrame* Panel20 = nullptr;
@@ -310,17 +326,15 @@ public:
     QMenu* PopupMenu4 = nullptr;
     QAction* TorMailParameters1 = nullptr;
 
-    // --- hidden working lists of the design
-    QStringList Memo2;        // template groups
-    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
-    QStringList Memo4;        // the conversion lines of the last reply re-formatting
+    // The window's own helpers in other files: its look, menus and accessible names, and the
+    // event filters of its controls.
+    friend void applyMainWindowLook(TForm1& form);
+    friend void attachMainWindowMenus(TForm1& form);
+    friend void nameMainWindowControls(TForm1& form);
+    class ControlKeys;       // keys.cpp
+    class MessageAreaEvents; // handlers.cpp
+    class MouseDownRecorder; // editors.cpp
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     void buildTopBar();
     void buildMessageArea();
     void buildBottomRow();

@@ -48,6 +48,113 @@ public:
 
     // --- sending.cpp: the Send button's pipeline and the remailer program
     void SendButtonClick();
+
+    // --- findreplace.cpp: find and replace in the message
+    void FindReplace(bool withReplace);
+    FindReplaceDialog* findDialog(); // made at its first use
+
+    // --- margin.cpp: margin wrapping
+    void WrapMessage();
+
+    // --- archive.cpp: the sent-message archive
+    bool SaveSentMessage(const QString& text);
+    // The same with the text's lines (core::lineViews), for a send that has split it.
+    bool SaveSentMessage(const QString& text, const std::vector<QStringView>& lines);
+    void Sent1Click();
+
+    // --- configfile.cpp: single lines of the remailer's configuration
+    void SetConfigLine(const QString& key, const QString& newLine);
+
+    // --- tunnel.cpp: Tor tunnels through socat
+    // A new tunnel to the target on a free local port, beside those already running; its
+    // command line becomes the tunnel record. Returns the port. Throws core::Failure when socat
+    // is missing or cannot start.
+    int StartTorTunnel(const core::TunnelTarget& target);
+    QString TunnelRecord() const; // the command line of the tunnel started last
+    void StopTorTunnels();
+    // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
+    bool TorTunnelRunning();
+
+    // --- route.cpp: "pelm.cfg" and the tunnels follow what the window shows
+    // Writes the keys of the route shown in one rewrite; in Tor mode with a relay a new tunnel
+    // replaces the old ones, otherwise none runs. Returns the message for the user when Tor
+    // mode cannot have its tunnel; then nothing changed. Throws core::Failure when the file
+    // cannot be written, also with nothing changed.
+    QString TakeShownRoute();
+    void ShowModeLooks(); // the labels and the Tor port follow the switches
+    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
+
+    // --- editors.cpp: the data-file editor windows
+    void MailBasicHerders1MouseDown(QWidget* sender);
+    void MenuItem1Click();
+    void Config1Click();
+    void WordCheck1Click();
+    void SaveRelayList(const QStringList& editorLines);
+    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
+
+    // --- settings.cpp: the persisted window settings
+    TIniPropStorage* IniPropStorage1 = nullptr;
+    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
+    void SaveSettings();    // a failure is reported, once, and does not stop a close
+
+    // --- relays.cpp: the relay list, the relay choice and the Tor port window
+    bool ValidateRelayList(); // false after the misconfigured-line message
+    void LoadRelayList();
+    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
+    void RelayPanel1Click();
+    void RelayCB1Change(bool startupRun = false);
+    void TorPort1Click();
+    void TorPortChanged(const QString& port); // "Change" in the Tor port window
+
+    // --- templates.cpp: header templates
+    void GoToEmptyHeader();
+    // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
+    void LoadHeaderGroupNames();
+    bool headerGroupsLoaded = false;
+    // A data file was saved in the editor: a new group file fills the list again at once.
+    void EditorFileSaved(const QString& path);
+
+    // --- startup.cpp: creation, the start-up sequence at the first activation, closing
+    // Windows made outside the program (tests) run the start-up sequence only when asked.
+    static bool startupAtFirstActivation;
+    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
+    void FormActivate();
+    void StampBuild();
+    void Close1Click();
+    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
+    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
+
+    // --- firststart.cpp: what a new user must set up
+    // The real program (not windows a test makes) sets this: the first activation then tells
+    // once whether the program folder lacks the remailer.
+    static bool adviseMissingRemailer;
+
+    // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
+    void Memo1Click();
+    void Memo1KeyUp();
+    void Memo1Enter();
+    void Memo1Exit();
+    void Help1Click();
+    // Text the user typed or pasted since the last send, Clear or template: a close asks
+    // before throwing it away.
+    bool HoldsTypedMessage() const;
+    void FocusMessageArea(); // where typing goes on after another window closes
+    int CaretLine = 0;       // display line of the caret in Memo1; -1 once the quote button used it
+    int CaretCol = 0;
+
+    // --- hidden working lists of the design
+    QStringList Memo2;        // template groups
+    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
+    QStringList Memo4;        // the conversion lines of the last reply re-formatting
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The handlers and steps that only the window's own code runs, by concern.
+    // --- sending.cpp: the Send button's pipeline and the remailer program
     // True when the run succeeded: no failure words, exit code 0, no crash or stop.
     [[nodiscard]] bool RunRemailer(const QString& programName, const QString& parameterText);
     QStringList ListFolder(const QString& folder); // the folder's entries
@@ -63,9 +170,7 @@ public:
 
     // --- findreplace.cpp: find and replace in the message
     void AddFindShortcuts();
-    void FindReplace(bool withReplace);
     void FindAgain(bool backward);
-    FindReplaceDialog* findDialog(); // made at its first use
 
     // --- spelling.cpp: spell checking while typing
     void SetUpSpelling();
@@ -76,42 +181,23 @@ public:
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
     void MarginOnOff1Change();
-    void WrapMessage();
 
     // --- archive.cpp: the sent-message archive
-    bool SaveSentMessage(const QString& text);
-    // The same with the text's lines (core::lineViews), for a send that has split it.
-    bool SaveSentMessage(const QString& text, const std::vector<QStringView>& lines);
     void ScrubFile(const QString& fileName);
-    void Sent1Click();
 
     // --- configfile.cpp: single lines of the remailer's configuration
-    void SetConfigLine(const QString& key, const QString& newLine);
     void SetConfigLines(const QList<core::ConfigLine>& lines);
 
     // --- tunnel.cpp: Tor tunnels through socat
-    // A new tunnel to the target on a free local port, beside those already running; its
-    // command line becomes the tunnel record. Returns the port. Throws core::Failure when socat
-    // is missing or cannot start.
-    int StartTorTunnel(const core::TunnelTarget& target);
-    void RecordTorTunnel();       // the tunnel record into "socat.txt"
-    QString TunnelRecord() const; // the command line of the tunnel started last
-    void StopTorTunnels();
-    int FreeTunnelPort(); // a free port of the range on the address of SocatIP1
+    void RecordTorTunnel(); // the tunnel record into "socat.txt"
+    int FreeTunnelPort();   // a free port of the range on the address of SocatIP1
     // The tunnel the window shows: to the relay shown through the Tor port shown; none when no
     // relay is chosen or it cannot go into socat's arguments.
     std::optional<core::TunnelTarget> ShownTunnelTarget() const;
-    // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
-    bool TorTunnelRunning();
     bool TorListening(); // something accepts connections on the Tor port shown
 
     // --- route.cpp: "pelm.cfg" and the tunnels follow what the window shows
     core::RouteShown ShownRoute() const;
-    // Writes the keys of the route shown in one rewrite; in Tor mode with a relay a new tunnel
-    // replaces the old ones, otherwise none runs. Returns the message for the user when Tor
-    // mode cannot have its tunnel; then nothing changed. Throws core::Failure when the file
-    // cannot be written, also with nothing changed.
-    QString TakeShownRoute();
     // After the window was changed: takes its route, or undoes the change and says why.
     void ChangeRoute(const std::function<void()>& undo);
     // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
@@ -126,9 +212,7 @@ public:
     // window shows, with Tor listening. Empty when the message may go; otherwise the message
     // for the user, and the remailer must not run.
     QString RouteCheckBeforeRun();
-    void ShowModeLooks(); // the labels and the Tor port follow the switches
     void WarnUnlessTorListening();
-    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
 
     // --- modes.cpp: send modes and the warning banner
     void UseTOR1Click();
@@ -139,58 +223,26 @@ public:
     void ShowWarning(const QString& text);
 
     // --- editors.cpp: the data-file editor windows
-    void MailBasicHerders1MouseDown(QWidget* sender);
-    void MenuItem1Click();
-    void Config1Click();
-    void WordCheck1Click();
     void Config2Click();
     void ReplaceEdit1Click();
-    void SaveRelayList(const QStringList& editorLines);
-    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
-
-    // --- settings.cpp: the persisted window settings
-    TIniPropStorage* IniPropStorage1 = nullptr;
-    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
-    void SaveSettings();    // a failure is reported, once, and does not stop a close
 
     // --- relays.cpp: the relay list, the relay choice and the Tor port window
-    bool ValidateRelayList(); // false after the misconfigured-line message
-    void LoadRelayList();
-    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
     // A relay is chosen. The banner's caption holds the choice (it is what the settings keep);
     // this is the one place that reads it.
     bool RelayChosen() const;
-    void RelayPanel1Click();
-    void RelayCB1Change(bool startupRun = false);
-    void TorPort1Click();
-    void TorPortChanged(const QString& port); // "Change" in the Tor port window
 
     // --- templates.cpp: header templates
     void MailBasicHerders1Click();
     void NewsBasicHerders1Click();
     void HeaderGroups1Change();
     void HeaderGroupsPanel1Click();
-    void GoToEmptyHeader();
-    // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
-    void LoadHeaderGroupNames();
-    bool headerGroupsLoaded = false;
-    // A data file was saved in the editor: a new group file fills the list again at once.
-    void EditorFileSaved(const QString& path);
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
-    // Windows made outside the program (tests) run the start-up sequence only when asked.
-    static bool startupAtFirstActivation;
-    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
     void FormCreate();
-    void FormActivate();
-    void StampBuild();
-    void Close1Click();
     // The questions of every close (editors, the message being written, the scrub question),
     // then the settings saved; false keeps the program open.
     bool ConfirmClose();
     void FormCloseQuery();
-    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
-    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
 
     // --- unsent.cpp: the outgoing copy of a send that did not succeed is never lost or left
     // behind without a question
@@ -200,9 +252,6 @@ public:
     bool ConfirmUnsentMessage();
 
     // --- firststart.cpp: what a new user must set up
-    // The real program (not windows a test makes) sets this: the first activation then tells
-    // once whether the program folder lacks the remailer.
-    static bool adviseMissingRemailer;
     void AdviseMissingRemailer();
 
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
@@ -215,21 +264,10 @@ public:
     void AddOnDateMenuItem1Click();
 
     // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
-    void Memo1Click();
-    void Memo1KeyUp();
-    void Memo1Enter();
-    void Memo1Exit();
     void Margin1Click();
     void Clear1Click();
-    void Help1Click();
-    void ShowCaretColumn(); // ColPanel1 after any caret move
-    // Text the user typed or pasted since the last send, Clear or template: a close asks
-    // before throwing it away.
-    bool HoldsTypedMessage() const;
+    void ShowCaretColumn();    // ColPanel1 after any caret move
     void MarkMessageUntyped(); // the message area now holds the program's text
-    void FocusMessageArea();   // where typing goes on after another window closes
-    int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
-    int CaretCol = 0;
 
     // --- keys.cpp: the program's keys
     void SetUpKeys();
@@ -238,17 +276,6 @@ public:
     void SetUpResizing();
     void LayOutForSize(QSize change); // change: from the design size
 
-    // --- hidden working lists of the design
-    QStringList Memo2;        // template groups
-    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
-    QStringList Memo4;        // the conversion lines of the last reply re-formatting
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     // The controls, by their design names (each one's objectName): tests and accessibility
     // tools find them by that name; only the window's own code reaches them.
     // --- spelling.cpp

@@ -202,7 +202,7 @@ void TestFullDisk::editorStaysOpenWithItsText() {
     m_folder->write(QStringLiteral("System/Warnings.txt"), oldContent);
     createWindows();
     ModalAnswerer answerer;
-    Form1->WordCheck1Click();
+    control<StyledButton>(Form1, "WordCheck1")->click();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->setPlainText(QStringLiteral("changed"));
     fillDisk();

@@ -614,7 +614,7 @@ void TestMainWindow::titlesAreTheCaptions() {
     if (shown.isNull())
         QSKIP("the window system's title can be read only under X with xprop");
     QCOMPARE(shown, QStringLiteral("PELM Remailer Client v0.4.05"));
-    Form1->Sent1Click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QVERIFY(QTest::qWaitForWindowExposed(Form4));
     QCOMPARE(windowSystemTitle(Form4), Form4->windowTitle());
 }

@@ -346,7 +346,7 @@ void TestRelays::choosingByMouse() {
     QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=mail.example.com\r\nSMTPPort=25\r\n"));
 
     // Closing the list without a choice changes nothing.
-    Form1->RelayPanel1Click();
+    emit control<BannerPanel>(Form1, "RelayPanel1")->clicked();
     QTRY_VERIFY(control<QComboBox>(Form1, "RelayCB1")->view()->isVisible());
     QTest::keyClick(control<QComboBox>(Form1, "RelayCB1")->view(), Qt::Key_Escape);
     QTRY_VERIFY(!control<QComboBox>(Form1, "RelayCB1")->view()->isVisible());
@@ -376,7 +376,8 @@ void TestRelays::startupRunOnlyShowsTheRelay() {
 void TestRelays::blankItemWritesEmptyKeys() {
     startWindow();
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(1);
-    Form1->RelayCB1Change();
+    emit control<QComboBox>(Form1, "RelayCB1")
+        ->activated(control<QComboBox>(Form1, "RelayCB1")->currentIndex());
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QString());
     QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=\r\nSMTPPort=\r\n"));
     QCOMPARE(m_answerer->seen, QStringList());
@@ -484,7 +485,7 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     Socks4aServer otherTor;
     QVERIFY(otherTor.listen());
     if (portChange) {
-        Form1->TorPort1Click();
+        QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
         Form6->TorPort1->setText(QString::number(otherTor.port()));
         Form6->Change1->click();
         QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QString::number(otherTor.port()));
@@ -547,7 +548,7 @@ void TestRelays::torPortWindowKeepsItsPlace() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QVERIFY(!Form6.created()); // nobody saw it yet: not made at start
 
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QTRY_VERIFY(Form6->isVisible());
     const QRect main = Form1->frameGeometry();
     const int ownWidth = Form6->width() + (main.width() - Form1->width());
@@ -559,7 +560,7 @@ void TestRelays::torPortWindowKeepsItsPlace() {
     Form6->Cancel1->click();
     QTRY_VERIFY(!Form6->isVisible());
     Form1->move(300, 200); // the main window moving on does not take it along either
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QTRY_VERIFY(Form6->isVisible());
     QCOMPARE(Form6->pos(), left);
     Form6->Cancel1->click();
@@ -578,7 +579,7 @@ void TestRelays::torPortChangeRefusesBadPorts() {
     startWindow();
     control<QComboBox>(Form1, "RelayCB1")->setEditText("mail.example.com:25");
     control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     Form6->TorPort1->setText(port);
     m_answerer->queue(1);
     Form6->Change1->click();
@@ -600,7 +601,7 @@ void TestRelays::torPortChangeAndCancel() {
     control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
     control<BannerPanel>(Form1, "SelectRelay1")->hide();
     const QByteArray config = m_folder->read("pelm.cfg");
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     Form6->TorPort1->setText("9150");
     Form6->Change1->click();
     QVERIFY(Form6->isHidden());
@@ -612,7 +613,7 @@ void TestRelays::torPortChangeAndCancel() {
     QCOMPARE(m_folder->read("tst_relays.ini"),
              QByteArray("[TApplication.Form6]\r\nTorPort1_Text=9150\r\n"));
 
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
     Form6->TorPort1->setText("1234");
     Form6->Cancel1->click();
@@ -630,7 +631,7 @@ void TestRelays::torPortChangeAndCancel() {
     Form6->TorPort1->setText("1111");
     Form6->FormCloseQuery();
     control<QLineEdit>(Form1, "TorPort1")->setText("9151");
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9151"));
     Form6->TorPort1->setText("2222");
     Form6->Cancel1->click();

@@ -246,7 +246,7 @@ void TestRoute::windowAndFileAgree() {
             const QString port = torPorts[random.bounded(torPorts.size())];
             const bool change = random.bounded(2) == 0;
             name = QStringLiteral("Tor port %1, %2").arg(port, change ? "Change" : "Cancel");
-            Form1->TorPort1Click();
+            QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
             QCOMPARE(Form6->TorPort1->text(), model.torPort);
             Form6->TorPort1->setText(port);
             (change ? Form6->Change1 : Form6->Cancel1)->click();
@@ -494,7 +494,7 @@ void TestRoute::outsideChangesNeverRoute() {
             break;
         }
         case 5: { // the "cfg" editor opened, the route changed, the stale text saved
-            Form1->Config1Click();
+            control<StyledButton>(Form1, "Config1")->click();
             const QByteArray opened = m_folder->read("pelm.cfg");
             const QString changed = windowAction(int(random.bounded(3)));
             if (m_folder->read("pelm.cfg") != opened)

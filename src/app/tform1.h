@@ -47,7 +47,6 @@ public:
     static int warningDurationMs;
 
     // --- sending.cpp: the Send button's pipeline and the remailer program
-    void SendButtonClick();
 
     // --- findreplace.cpp: find and replace in the message
     void FindReplace(bool withReplace);
@@ -60,7 +59,6 @@ public:
     bool SaveSentMessage(const QString& text);
     // The same with the text's lines (core::lineViews), for a send that has split it.
     bool SaveSentMessage(const QString& text, const std::vector<QStringView>& lines);
-    void Sent1Click();
 
     // --- configfile.cpp: single lines of the remailer's configuration
     void SetConfigLine(const QString& key, const QString& newLine);
@@ -87,8 +85,6 @@ public:
     // --- editors.cpp: the data-file editor windows
     void MailBasicHerders1MouseDown(QWidget* sender);
     void MenuItem1Click();
-    void Config1Click();
-    void WordCheck1Click();
     void SaveRelayList(const QStringList& editorLines);
     QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
 
@@ -101,9 +97,7 @@ public:
     bool ValidateRelayList(); // false after the misconfigured-line message
     void LoadRelayList();
     void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
-    void RelayPanel1Click();
     void RelayCB1Change(bool startupRun = false);
-    void TorPort1Click();
     void TorPortChanged(const QString& port); // "Change" in the Tor port window
 
     // --- templates.cpp: header templates
@@ -130,10 +124,6 @@ public:
     static bool adviseMissingRemailer;
 
     // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
-    void Memo1Click();
-    void Memo1KeyUp();
-    void Memo1Enter();
-    void Memo1Exit();
     void Help1Click();
     // Text the user typed or pasted since the last send, Clear or template: a close asks
     // before throwing it away.
@@ -155,6 +145,7 @@ protected:
 private:
     // The handlers and steps that only the window's own code runs, by concern.
     // --- sending.cpp: the Send button's pipeline and the remailer program
+    void SendButtonClick();
     // True when the run succeeded: no failure words, exit code 0, no crash or stop.
     [[nodiscard]] bool RunRemailer(const QString& programName, const QString& parameterText);
     QStringList ListFolder(const QString& folder); // the folder's entries
@@ -183,6 +174,7 @@ private:
     void MarginOnOff1Change();
 
     // --- archive.cpp: the sent-message archive
+    void Sent1Click();
     void ScrubFile(const QString& fileName);
 
     // --- configfile.cpp: single lines of the remailer's configuration
@@ -223,10 +215,14 @@ private:
     void ShowWarning(const QString& text);
 
     // --- editors.cpp: the data-file editor windows
+    void WordCheck1Click();
+    void Config1Click();
     void Config2Click();
     void ReplaceEdit1Click();
 
     // --- relays.cpp: the relay list, the relay choice and the Tor port window
+    void TorPort1Click();
+    void RelayPanel1Click();
     // A relay is chosen. The banner's caption holds the choice (it is what the settings keep);
     // this is the one place that reads it.
     bool RelayChosen() const;
@@ -264,6 +260,10 @@ private:
     void AddOnDateMenuItem1Click();
 
     // --- handlers.cpp: the message area's caret read-out, word wrap, Clear and Help
+    void Memo1Exit();
+    void Memo1Enter();
+    void Memo1KeyUp();
+    void Memo1Click();
     void Margin1Click();
     void Clear1Click();
     void ShowCaretColumn();    // ColPanel1 after any caret move

@@ -259,7 +259,7 @@ void TestTemplates::savedGroupFileFillsTheListAtOnce() {
     Form1->LoadHeaderGroupNames();
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     Form1->MailBasicHerders1MouseDown(control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
-    Form1->MenuItem1Click();
+    control<QAction>(Form1, "MenuItem1")->trigger();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
     QTest::mouseClick(Form3->Close1, Qt::LeftButton);

@@ -84,7 +84,6 @@ public:
 
     // --- editors.cpp: the data-file editor windows
     void MailBasicHerders1MouseDown(QWidget* sender);
-    void MenuItem1Click();
     void SaveRelayList(const QStringList& editorLines);
     QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
 
@@ -215,6 +214,7 @@ private:
     void ShowWarning(const QString& text);
 
     // --- editors.cpp: the data-file editor windows
+    void MenuItem1Click();
     void WordCheck1Click();
     void Config1Click();
     void Config2Click();

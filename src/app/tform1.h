@@ -113,7 +113,6 @@ public:
     bool FirstActivation = false; // cleared once the start-up sequence has run to its end
     void FormActivate();
     void StampBuild();
-    void Close1Click();
     void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
     void ShutDownQuietly(); // the process ends under the program (the X server is gone)
 
@@ -234,6 +233,7 @@ private:
     void HeaderGroupsPanel1Click();
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
+    void Close1Click();
     void FormCreate();
     // The questions of every close (editors, the message being written, the scrub question),
     // then the settings saved; false keeps the program open.

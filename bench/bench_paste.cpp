@@ -6,6 +6,7 @@
 // The first is the second plus our own work; aim: at most 1.2 times the second.
 // Both run word wrap on, as the window starts, with lines of every length: most fit, some
 // wrap over several display lines.
+#include "../tests/support/controls.h"
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/programfolder.h"
@@ -76,15 +77,15 @@ void pasteInto(benchmark::State& state, QPlainTextEdit* area) {
 }
 
 void BM_PasteMainWindow(benchmark::State& state) {
-    pasteInto(state, Form1->Memo1);
+    pasteInto(state, control<QPlainTextEdit>(Form1, "Memo1"));
 }
 BENCHMARK(BM_PasteMainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PasteBareTextArea(benchmark::State& state) {
     auto area = std::make_unique<QPlainTextEdit>();
-    area->setFont(Form1->Memo1->font());
+    area->setFont(control<QPlainTextEdit>(Form1, "Memo1")->font());
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->resize(Form1->Memo1->size());
+    area->resize(control<QPlainTextEdit>(Form1, "Memo1")->size());
     area->show();
     pasteInto(state, area.get());
 }

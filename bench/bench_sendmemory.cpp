@@ -14,6 +14,7 @@
 // glibc's own (__libc_malloc...), so every allocation of the process, Qt's included, adds its
 // usable size to a live total whose highest value is kept. Freed memory counts as freed at
 // once, whatever the allocator keeps cached, so the figures do not depend on RSS behaviour.
+#include "../tests/support/controls.h"
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/archive.h"
@@ -151,9 +152,9 @@ void setUpWindow(const char* self) {
     config.close();
     core::setProgramFolder(g_folder->path());
     createWindows();
-    Form1->SaveMsgs1->setDownState(true);
-    Form1->FloatSpinEdit1->setValue(68);
-    Form1->MarginOnOff1->setChecked(true);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(68);
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
     Form1->show();
 }
 
@@ -181,7 +182,7 @@ long long sendAndMeasure(long long& left) {
     QApplication::processEvents();
     const long long base = g_live.load();
     g_peak.store(base);
-    Form1->Send1->click();
+    control<StyledButton>(Form1, "Send1")->click();
     const long long peak = g_peak.load() - base;
     left = g_live.load() - base;
     return peak;
@@ -195,11 +196,13 @@ void BM_SendMemory(benchmark::State& state) {
     long long left = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Form1->Memo1->setPlainText(message);
+        control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
         QFile::remove(g_folder->filePath(QStringLiteral("System/SentMessages.txt")));
         state.ResumeTiming();
         worst = std::max(worst, sendAndMeasure(left));
-        if (!Form1->Memo1->toPlainText().endsWith(QStringLiteral("Message sent!")))
+        if (!control<QPlainTextEdit>(Form1, "Memo1")
+                 ->toPlainText()
+                 .endsWith(QStringLiteral("Message sent!")))
             state.SkipWithError("the send did not succeed");
     }
     state.counters["peak_bytes"] = double(worst);
@@ -242,16 +245,18 @@ void BM_SendTime(benchmark::State& state) {
     std::vector<double> sends, floors, withScrub;
     for (auto _ : state) {
         state.PauseTiming();
-        Form1->Memo1->setPlainText(message);
+        control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
         QFile::remove(archive);
         QApplication::processEvents();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        Form1->Send1->click();
+        control<StyledButton>(Form1, "Send1")->click();
         sends.push_back(double(timer.nsecsElapsed()) / 1e6);
         state.PauseTiming();
-        if (!Form1->Memo1->toPlainText().endsWith(QStringLiteral("Message sent!")))
+        if (!control<QPlainTextEdit>(Form1, "Memo1")
+                 ->toPlainText()
+                 .endsWith(QStringLiteral("Message sent!")))
             state.SkipWithError("the send did not succeed");
         QFile entry(archive);
         entry.open(QIODevice::ReadOnly);
@@ -280,7 +285,8 @@ void BM_FloodingRemailer(benchmark::State& state) {
     qint64 longestStall = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Form1->Memo1->setPlainText(QStringLiteral("To: a\nChain: *\nSubject: s\n\nbody"));
+        control<QPlainTextEdit>(Form1, "Memo1")
+            ->setPlainText(QStringLiteral("To: a\nChain: *\nSubject: s\n\nbody"));
         state.ResumeTiming();
         QElapsedTimer sinceTick;
         QTimer ticker;

@@ -2,6 +2,7 @@
 // sections written by hand before the window's own): one restore, as at start, and one
 // save, as at close, each with the file read whole; the save once with a changed value
 // (the file is written) and once with nothing changed (it is not).
+#include "../tests/support/controls.h"
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/programfolder.h"
@@ -48,7 +49,8 @@ BENCHMARK(BM_RestoreMainWindowSettings)->Unit(benchmark::kMicrosecond);
 void BM_SaveMainWindowSettingsChanged(benchmark::State& state) {
     int build = 1000;
     for (auto _ : state) {
-        Form1->Build1->setText(QString::number(++build)); // so that the file is written
+        control<QLineEdit>(Form1, "Build1")
+            ->setText(QString::number(++build)); // so that the file is written
         Form1->IniPropStorage1->Save();
     }
     state.counters["keys"] = keyCount(TIniPropStorage::IniFileName());

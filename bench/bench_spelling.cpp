@@ -4,6 +4,7 @@
 //  - BM_KeypressSpellingOff: the same with checking off, for reference;
 //  - BM_KeypressBareTextArea: a bare QPlainTextEdit of the same size, font and word wrap.
 // Aim: the first at most 1.3 times the last. Only the line typed in is checked again.
+#include "../tests/support/controls.h"
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/programfolder.h"
@@ -64,23 +65,23 @@ void typeInto(benchmark::State& state, QPlainTextEdit* area) {
 }
 
 void BM_KeypressSpellingOn(benchmark::State& state) {
-    Form1->SpellCheck1->setChecked(true);
-    typeInto(state, Form1->Memo1);
+    control<QAction>(Form1, "SpellCheck1")->setChecked(true);
+    typeInto(state, control<QPlainTextEdit>(Form1, "Memo1"));
 }
 BENCHMARK(BM_KeypressSpellingOn)->Unit(benchmark::kMicrosecond);
 
 void BM_KeypressSpellingOff(benchmark::State& state) {
-    Form1->SpellCheck1->setChecked(false);
-    typeInto(state, Form1->Memo1);
-    Form1->SpellCheck1->setChecked(true);
+    control<QAction>(Form1, "SpellCheck1")->setChecked(false);
+    typeInto(state, control<QPlainTextEdit>(Form1, "Memo1"));
+    control<QAction>(Form1, "SpellCheck1")->setChecked(true);
 }
 BENCHMARK(BM_KeypressSpellingOff)->Unit(benchmark::kMicrosecond);
 
 void BM_KeypressBareTextArea(benchmark::State& state) {
     auto area = std::make_unique<QPlainTextEdit>();
-    area->setFont(Form1->Memo1->font());
+    area->setFont(control<QPlainTextEdit>(Form1, "Memo1")->font());
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->resize(Form1->Memo1->size());
+    area->resize(control<QPlainTextEdit>(Form1, "Memo1")->size());
     area->show();
     typeInto(state, area.get());
 }

@@ -11,6 +11,7 @@
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
 #include "support/accessibility.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -178,9 +179,10 @@ void TestAccessibility::everyControlSaysWhatItDoes() {
     const QStringList exempt = {"SendingPanel1",  "TorSendingPanel1", "SelectRelay1",
                                 "WarningPanelL1", "HeaderGroups1",    "RelayCB1"};
     // Every mode's controls.
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{Form1->PortLabel1, Form1->TorPort1, Form1->OutfileSendTo1,
-                                         Form1->OutfileLbl1, Form1->ColPanel1})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             control<QLabel>(Form1, "PortLabel1"), control<QLineEdit>(Form1, "TorPort1"),
+             control<QCheckBox>(Form1, "OutfileSendTo1"), control<QLabel>(Form1, "OutfileLbl1"),
+             control<BannerPanel>(Form1, "ColPanel1")})
         widget->show();
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/programfolder.h"
 #include "dialogs/sentviewer.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -267,7 +268,7 @@ void TestArchive::saveFollowsSaveButton() {
     QFETCH(bool, down);
     ProgramFolder folder;
     createWindows();
-    Form1->SaveMsgs1->setDownState(down);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(down);
     QVERIFY(Form1->SaveSentMessage(QStringLiteral("To: a\n\nbody")));
     QVERIFY(Form1->SaveSentMessage(QStringLiteral("second\n")));
     if (!down) {
@@ -291,7 +292,7 @@ void TestArchive::sentWithoutArchiveOpensEmptyViewer() {
     createWindows();
     ModalAnswerer answerer;
     Form4->Memo1->setPlainText(QStringLiteral("left from before"));
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QCOMPARE(answerer.seen, QStringList());
     QVERIFY(Form4->isVisible());
     QCOMPARE(Form4->Memo1->toPlainText(), QString());
@@ -303,7 +304,7 @@ void TestArchive::sentWithUnreadableArchiveReportsAndShowsNothing() {
     folder.makeFolder(kArchive);
     createWindows();
     ModalAnswerer answerer;
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY2(answerer.seen.first().startsWith(QStringLiteral("error:")),
              qPrintable(answerer.seen.first()));
@@ -315,7 +316,7 @@ void TestArchive::sentShowsSnapshot() {
     ProgramFolder folder;
     createWindows();
     folder.write(kArchive, QByteArray("[2024/01/01 00:00:00]\r\nhello") + kSeparator);
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QVERIFY(Form4->isVisible());
     QCOMPARE(Form4->windowTitle(), QStringLiteral("Sent Messages"));
     QCOMPARE(Form4->Memo1->toPlainText(),
@@ -323,7 +324,7 @@ void TestArchive::sentShowsSnapshot() {
     // A later entry shows only when the viewer is opened again.
     folder.write(kArchive, "changed");
     QVERIFY(Form4->Memo1->toPlainText().startsWith(QStringLiteral("[2024")));
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QCOMPARE(Form4->Memo1->toPlainText(), QStringLiteral("changed"));
 }
 
@@ -380,7 +381,7 @@ void TestArchive::viewerScrub() {
     createWindows();
     const QByteArray archive = QByteArray("[2024/01/01 00:00:00]\r\nsecret") + kSeparator;
     folder.write(kArchive, archive);
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QVERIFY(Form4->isVisible());
     const QString shown = Form4->Memo1->toPlainText();
 
@@ -394,7 +395,7 @@ void TestArchive::viewerScrub() {
     QCOMPARE(folder.read(kArchive), scrubbed ? QByteArray() : archive);
     QCOMPARE(Form4->Memo1->toPlainText(), scrubbed ? QString() : shown);
     if (scrubbed) {
-        Form1->Sent1->click();
+        control<StyledButton>(Form1, "Sent1")->click();
         QCOMPARE(Form4->Memo1->toPlainText(), QString());
     }
 }
@@ -403,7 +404,7 @@ void TestArchive::viewerCloseWritesNothing() {
     ProgramFolder folder;
     createWindows();
     folder.write(kArchive, "entry");
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     Form4->Memo1->setPlainText(QStringLiteral("edited in the window"));
     // Only the settings file may be written: it keeps the window's size and place.
     const QStringList before = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);

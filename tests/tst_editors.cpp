@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/textfile.h"
 #include "core/textlines.h"
+#include "support/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,16 +52,16 @@ const QByteArray kPairs = "old=new\r\n";
 
 QWidget* control(const QString& name) {
     const QHash<QString, QWidget*> controls{
-        {"MailBasicHerders1", Form1->MailBasicHerders1},
-        {"NewsBasicHerders1", Form1->NewsBasicHerders1},
-        {"HeaderGroupsPanel1", Form1->HeaderGroupsPanel1},
-        {"Image3", Form1->Image3},
-        {"RelayPanel1", Form1->RelayPanel1},
-        {"RelayPanel2", Form1->RelayPanel2},
-        {"Image2", Form1->Image2},
-        {"Config1", Form1->Config1},
-        {"WordCheck1", Form1->WordCheck1},
-        {"Send1", Form1->Send1},
+        {"MailBasicHerders1", control<StyledButton>(Form1, "MailBasicHerders1")},
+        {"NewsBasicHerders1", control<StyledButton>(Form1, "NewsBasicHerders1")},
+        {"HeaderGroupsPanel1", control<BannerPanel>(Form1, "HeaderGroupsPanel1")},
+        {"Image3", control<QLabel>(Form1, "Image3")},
+        {"RelayPanel1", control<BannerPanel>(Form1, "RelayPanel1")},
+        {"RelayPanel2", control<BannerPanel>(Form1, "RelayPanel2")},
+        {"Image2", control<QLabel>(Form1, "Image2")},
+        {"Config1", control<StyledButton>(Form1, "Config1")},
+        {"WordCheck1", control<StyledButton>(Form1, "WordCheck1")},
+        {"Send1", control<StyledButton>(Form1, "Send1")},
     };
     return controls.value(name);
 }
@@ -79,14 +80,14 @@ void open(const QString& action) {
     const QString name = action.section(u':', 1);
     if (action.startsWith(QLatin1String("press:"))) {
         press(name);
-        Form1->MenuItem1->trigger();
+        control<QAction>(Form1, "MenuItem1")->trigger();
     } else if (action.startsWith(QLatin1String("record:"))) {
         Form1->MailBasicHerders1MouseDown(control(name));
-        Form1->MenuItem1->trigger();
+        control<QAction>(Form1, "MenuItem1")->trigger();
     } else if (action.startsWith(QLatin1String("click:"))) {
         static_cast<QPushButton*>(control(name))->click();
     } else {
-        Form1->MenuItem1->trigger();
+        control<QAction>(Form1, "MenuItem1")->trigger();
     }
 }
 
@@ -283,20 +284,20 @@ void TestEditors::openers() {
 void TestEditors::editFromSendFollowsLastPressedControl() {
     press("RelayPanel1");
     press("Send1");
-    Form1->MenuItem1->trigger();
+    control<QAction>(Form1, "MenuItem1")->trigger();
     QCOMPARE(Form3->windowTitle(), QStringLiteral("Relays"));
     Form3->Cancel1->click();
 
     press("MailBasicHerders1");
     press("Send1");
-    Form1->MenuItem1->trigger();
+    control<QAction>(Form1, "MenuItem1")->trigger();
     QCOMPARE(Form3->windowTitle(), QStringLiteral("Basic Mail Headers"));
 
     // "cfg" counts as a press too.
     Form3->Cancel1->click();
-    Form1->Config1->click();
+    control<StyledButton>(Form1, "Config1")->click();
     Form3->Cancel1->click();
-    Form1->MenuItem1->trigger();
+    control<QAction>(Form1, "MenuItem1")->trigger();
     QCOMPARE(Form3->windowTitle(), QStringLiteral("PELM Config File"));
 }
 
@@ -363,7 +364,7 @@ void TestEditors::keyboard_data() {
 void TestEditors::keyboard() {
     QFETCH(int, key);
     QFETCH(bool, save);
-    Form1->WordCheck1->click();
+    control<StyledButton>(Form1, "WordCheck1")->click();
     QTRY_VERIFY(Form3->isActiveWindow());
     QCOMPARE(QApplication::focusWidget(), Form3->Memo1);
     typeLine(Form3->Memo1, "typed");
@@ -381,10 +382,10 @@ void TestEditors::keyboard() {
 }
 
 void TestEditors::relayListSave() {
-    Form1->RelayCB1->addItems(linesOf(kRelays));
-    Form1->RelayCB1->setEditText("mail.example.com:25");
-    Form1->RelayPanel1->setText("mail.example.com:25");
-    Form1->SelectRelay1->hide();
+    control<QComboBox>(Form1, "RelayCB1")->addItems(linesOf(kRelays));
+    control<QComboBox>(Form1, "RelayCB1")->setEditText("mail.example.com:25");
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
+    control<BannerPanel>(Form1, "SelectRelay1")->hide();
 
     open("press:RelayPanel1");
     Form3->Memo1->setPlainText("  spaced.example : 25 \t\n\nmail.example.com:25\n");
@@ -394,18 +395,18 @@ void TestEditors::relayListSave() {
     QCOMPARE(m_folder->read("System/Relays.txt"),
              QByteArray("spaced.example : 25\r\n\r\nmail.example.com:25\r\n"));
     QStringList items;
-    for (int i = 0; i < Form1->RelayCB1->count(); ++i)
-        items.append(Form1->RelayCB1->itemText(i));
+    for (int i = 0; i < control<QComboBox>(Form1, "RelayCB1")->count(); ++i)
+        items.append(control<QComboBox>(Form1, "RelayCB1")->itemText(i));
     QCOMPARE(items, (QStringList{"spaced.example : 25", "", "mail.example.com:25"}));
-    QCOMPARE(Form1->RelayCB1->currentText(), QString());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QVERIFY(Form1->SelectRelay1->isVisible());
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(), QString());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isVisible());
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
 void TestEditors::unchangedRelayListWritesNothing() {
-    Form1->RelayPanel1->setText("mail.example.com:25");
-    Form1->SelectRelay1->hide();
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
+    control<BannerPanel>(Form1, "SelectRelay1")->hide();
     // A relay list that the next start would refuse: nothing is written, so nothing is said.
     const QByteArray odd = "  mail.example.com:25  \r\nno-port\r\n";
     m_folder->write("System/Relays.txt", odd);
@@ -413,16 +414,17 @@ void TestEditors::unchangedRelayListWritesNothing() {
     Form3->Close1->click();
     QVERIFY(Form3->isHidden());
     QCOMPARE(m_folder->read("System/Relays.txt"), odd);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
-    QVERIFY(Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("mail.example.com:25"));
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
 void TestEditors::configSaveReleasesConfig1() {
-    Form1->Config1->click();
-    Form1->Config1->setDown(true);
+    control<StyledButton>(Form1, "Config1")->click();
+    control<StyledButton>(Form1, "Config1")->setDown(true);
     Form3->Close1->click();
-    QVERIFY(!Form1->Config1->isDown());
+    QVERIFY(!control<StyledButton>(Form1, "Config1")->isDown());
     QCOMPARE(m_folder->read("pelm.cfg"), kConfig);
 }
 
@@ -443,10 +445,10 @@ void TestEditors::loadFailures() {
     QFETCH(QString, action);
     QFETCH(bool, editorOpen);
     if (editorOpen)
-        Form1->WordCheck1->click();
+        control<StyledButton>(Form1, "WordCheck1")->click();
     QVERIFY(QFile::remove(m_folder->file(missing)));
     if (action == QLatin1String("R"))
-        Form1->ReplaceEdit1->click();
+        control<StyledButton>(Form1, "ReplaceEdit1")->click();
     else
         open(action);
     QCOMPARE(m_answerer->seen.size(), 1);
@@ -529,7 +531,7 @@ void TestEditors::readOnlyFolder() {
     StyledButton* save = nullptr;
     QWidget* shown = nullptr;
     if (window == QLatin1String("R")) {
-        Form1->ReplaceEdit1->click();
+        control<StyledButton>(Form1, "ReplaceEdit1")->click();
         editor = Form2->F2Memo1;
         save = Form2->Close1;
         shown = Form2;
@@ -574,11 +576,11 @@ void TestEditors::saveAfterLookingElsewhere() {
     Form3->Close1->click();
     QVERIFY(Form3->isHidden());
     QCOMPARE(m_folder->read("System/Relays.txt"), "new.example:26\r\n" + kRelays);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
 }
 
 void TestEditors::replacementKeepsEditsUntilClose() {
-    Form1->ReplaceEdit1->click();
+    control<StyledButton>(Form1, "ReplaceEdit1")->click();
     QVERIFY(Form2->isVisible());
     QVERIFY(!Form2->isModal());
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Replace Edit Strings"));
@@ -591,7 +593,7 @@ void TestEditors::replacementKeepsEditsUntilClose() {
     QTRY_VERIFY(Form1->isActiveWindow());
     Form2->activateWindow();
     QTRY_VERIFY(Form2->isActiveWindow());
-    Form1->ReplaceEdit1->click();
+    control<StyledButton>(Form1, "ReplaceEdit1")->click();
     QCOMPARE(Form2->F2Memo1->toPlainText(), QStringLiteral("a=b\nold=new\n"));
 
     Form2->Close1->click();
@@ -600,7 +602,7 @@ void TestEditors::replacementKeepsEditsUntilClose() {
 
     // Shown again, it loads the file as it is now.
     m_folder->write("System/Replacement.txt", "x=y\r\n");
-    Form1->ReplaceEdit1->click();
+    control<StyledButton>(Form1, "ReplaceEdit1")->click();
     QCOMPARE(Form2->F2Memo1->toPlainText(), QStringLiteral("x=y\n"));
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -615,7 +617,7 @@ void TestEditors::replacementSavesHoweverClosed_data() {
 // Every way out of the replacement window is its "Close": the pairs are saved, never lost.
 void TestEditors::replacementSavesHoweverClosed() {
     QFETCH(QString, how);
-    Form1->ReplaceEdit1->click();
+    control<StyledButton>(Form1, "ReplaceEdit1")->click();
     QTRY_VERIFY(Form2->isActiveWindow());
     typeLine(Form2->F2Memo1, "a=b");
     if (how == QLatin1String("button"))
@@ -627,7 +629,8 @@ void TestEditors::replacementSavesHoweverClosed() {
     QTRY_VERIFY(Form2->isHidden());
     QCOMPARE(m_folder->read("System/Replacement.txt"), QByteArray("a=b\r\nold=new\r\n"));
     QCOMPARE(m_answerer->seen, QStringList());
-    QCOMPARE(Form1->ReplaceEdit1->toolTip(), QStringLiteral("ReFormat pairs"));
+    QCOMPARE(control<StyledButton>(Form1, "ReplaceEdit1")->toolTip(),
+             QStringLiteral("ReFormat pairs"));
 }
 
 void TestEditors::openingAnotherFileAsksFirst_data() {
@@ -743,10 +746,11 @@ void TestEditors::staleSaveAsks() {
     QFETCH(QString, action);
     QFETCH(QString, file);
     {
-        const QSignalBlocker quiet(Form1->RelayCB1);
-        Form1->RelayCB1->setEditText("mail.example.com:25"); // the relay chosen
+        const QSignalBlocker quiet(control<QComboBox>(Form1, "RelayCB1"));
+        control<QComboBox>(Form1, "RelayCB1")
+            ->setEditText("mail.example.com:25"); // the relay chosen
     }
-    Form1->RelayPanel1->setText("mail.example.com:25");
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
     open(action);
     appendLine(Form3->Memo1, "added.example:1");
     const QString text = Form3->Memo1->toPlainText();
@@ -765,7 +769,8 @@ void TestEditors::staleSaveAsks() {
     QVERIFY(Form3->isVisible());
     QCOMPARE(Form3->Memo1->toPlainText(), text);
     QCOMPARE(m_folder->read(file), changed);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("mail.example.com:25"));
 
     m_answerer->queue(1);
     Form3->Close1->click();
@@ -833,7 +838,7 @@ void TestEditors::misconfiguredRelayLineIsNamed() {
 void TestEditors::config2OpensThePage() {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
-    Form1->Config2->click();
+    control<StyledButton>(Form1, "Config2")->click();
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(m_folder->file("Doc/pelm.html"))});
     QCOMPARE(m_answerer->seen, QStringList());
@@ -845,7 +850,7 @@ void TestEditors::config2WithoutAProgramSaysSo() {
     qunsetenv("BROWSER");
     qunsetenv("DEFAULT_BROWSER");
     m_answerer->queue(1);
-    Form1->Config2->click();
+    control<StyledButton>(Form1, "Config2")->click();
     QCOMPARE(m_answerer->seen,
              QStringList{"box:No program was found to open " +
                          QDir::toNativeSeparators(m_folder->file("Doc/pelm.html")) + "."});
@@ -920,7 +925,7 @@ void TestEditors::configEditorKeepsTheFile() {
     const QString path = m_folder->file(QStringLiteral("pelm.cfg"));
     const QDateTime written = QFileInfo(path).lastModified();
     m_answerer->queue(1);
-    Form1->Config1->click();
+    control<StyledButton>(Form1, "Config1")->click();
     QTRY_VERIFY(Form3->isVisible());
     QCOMPARE(m_answerer->seen.size(), utf8 ? 0 : 1);
     if (!utf8)
@@ -931,10 +936,10 @@ void TestEditors::configEditorKeepsTheFile() {
     QVERIFY(Form3->isHidden());
     QCOMPARE(m_folder->read("pelm.cfg"), file);
     QCOMPARE(QFileInfo(path).lastModified(), written);
-    QVERIFY(!Form1->Config1->isDown());
+    QVERIFY(!control<StyledButton>(Form1, "Config1")->isDown());
 
     m_answerer->queue(1);
-    Form1->Config1->click();
+    control<StyledButton>(Form1, "Config1")->click();
     QTRY_VERIFY(Form3->isVisible());
     QString text = Form3->Memo1->toPlainText();
     text.replace(QStringLiteral("SMTPPort=25"), QStringLiteral("SMTPPort=26"));

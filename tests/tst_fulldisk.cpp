@@ -8,6 +8,7 @@
 #include "dialogs/editorwindow.h"
 #include "widgets/styledbutton.h"
 
+#include "support/controls.h"
 #include "support/testsupport.h"
 
 #include <QDateTime>
@@ -180,12 +181,12 @@ void TestFullDisk::sendStopsBeforeTheRemailerAndTakesBackItsEntry() {
     m_folder->write(QStringLiteral("System/Warnings.txt"), "");
     createWindows();
     ModalAnswerer answerer;
-    Form1->SaveMsgs1->setDownState(true);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     const QString message = QStringLiteral("To: a@example.com\nChain: *\nSubject: s\n\nbody");
-    Form1->Memo1->setPlainText(message);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
     fillDisk();
     for (int attempt = 0; attempt < 2; ++attempt)
-        Form1->Send1->click();
+        control<StyledButton>(Form1, "Send1")->click();
     QCOMPARE(answerer.seen.size(), qsizetype(2));
     for (const QString& seen : std::as_const(answerer.seen))
         QVERIFY2(seen.startsWith(QStringLiteral("error:")) &&
@@ -194,14 +195,14 @@ void TestFullDisk::sendStopsBeforeTheRemailerAndTakesBackItsEntry() {
     // No remailer lies here: a send that went on would say it cannot run it.
     QVERIFY(!m_folder->exists(QStringLiteral("sendmessage.txt")));
     QCOMPARE(m_folder->read(QStringLiteral("System/SentMessages.txt")), QByteArray());
-    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
 }
 
 void TestFullDisk::editorStaysOpenWithItsText() {
     m_folder->write(QStringLiteral("System/Warnings.txt"), oldContent);
     createWindows();
     ModalAnswerer answerer;
-    Form1->WordCheck1Click();
+    control<StyledButton>(Form1, "WordCheck1")->click();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->setPlainText(QStringLiteral("changed"));
     fillDisk();

@@ -7,6 +7,7 @@
 #include "core/commandline.h"
 #include "core/programfolder.h"
 #include "dialogs/helpwindow.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -15,9 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDirIterator>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
@@ -60,6 +64,41 @@ int trueDisplayLine(QPlainTextEdit* memo) {
            block.layout()->lineForTextPosition(caret.positionInBlock()).lineNumber();
 }
 
+// The plain connect() calls of the source text whose receiving part names a handler (a window
+// window's member, a handler by its design name, or the boundary written out by hand): each of them
+// bypasses connectGuarded, which is the one way to connect a handler.
+QStringList handlerConnectionsBypassingTheBoundary(const QString& source) {
+    static const QRegularExpression start(QStringLiteral(R"((?<![\w])connect\s*\()"));
+    static const QRegularExpression handler(QStringLiteral(
+        R"(runGuarded|&T(Form\d+|\w*MsgBxDlg\d+)::\w+|\b\w+(Click|Change|MouseDown)\s*\()"));
+    QStringList found;
+    auto it = start.globalMatch(source);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        // The arguments up to the closing parenthesis; the third comma at depth one starts
+        // the receiving part (receiver, then slot or functor).
+        int depth = 1;
+        int commas = 0;
+        qsizetype receiving = -1;
+        qsizetype end = match.capturedEnd();
+        for (; end < source.size() && depth > 0; ++end) {
+            const QChar c = source.at(end);
+            if (c == u'(' || c == u'[' || c == u'{')
+                ++depth;
+            else if (c == u')' || c == u']' || c == u'}')
+                --depth;
+            else if (c == u',' && depth == 1 && ++commas == 2)
+                receiving = end + 1;
+        }
+        if (receiving < 0)
+            continue;
+        const QString rest = source.mid(receiving, end - receiving);
+        if (handler.match(rest).hasMatch())
+            found << source.mid(match.capturedStart(), end - match.capturedStart()).simplified();
+    }
+    return found;
+}
+
 } // namespace
 
 class TestHandlers : public QObject {
@@ -88,6 +127,9 @@ private slots:
     void helpWindowNotKeptAboveTheMainWindow();
     void readOutFollowsEveryCaretMove_data();
     void readOutFollowsEveryCaretMove();
+    void bypassingConnectionsAreFound_data();
+    void bypassingConnectionsAreFound();
+    void everyHandlerConnectionIsGuarded();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -110,17 +152,17 @@ void TestHandlers::cleanup() {
 }
 
 void TestHandlers::columnReadOut() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setPlainText("abcdefghij\nsecond line\n" + kLongLine);
     clickAt(memo, 0);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
     QCOMPARE(Form1->CaretLine, 0);
     clickAt(memo, 5);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("6"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("6"));
     QCOMPARE(Form1->CaretCol, 5);
     clickAt(memo, 11);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
     QCOMPARE(Form1->CaretLine, 1);
     // Without word wrap a long line is one display line.
     clickAt(memo, 23 + 120);
@@ -129,14 +171,14 @@ void TestHandlers::columnReadOut() {
 }
 
 void TestHandlers::columnReadOutWrapped() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setPlainText("top\n" + kLongLine + "\nend");
     clickAt(memo, 4);
     QCOMPARE(Form1->CaretLine, 1);
     const int second = displayLineStart(memo, 1, 1);
     clickAt(memo, second);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
     QCOMPARE(Form1->CaretLine, 2);
     clickAt(memo, second + 3);
     QCOMPARE(Form1->CaretCol, 3);
@@ -147,7 +189,7 @@ void TestHandlers::columnReadOutWrapped() {
 }
 
 void TestHandlers::displayLinesFollowEdits() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QStringList lines;
     for (int i = 0; i < 400; ++i)
@@ -180,26 +222,26 @@ void TestHandlers::displayLinesFollowEdits() {
 }
 
 void TestHandlers::keyReleaseAndFocus() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     // The message area has the focus from the start; leaving it hides the read-out.
     Form1->activateWindow();
-    Form1->Panel1->setFocus();
+    control<QFrame>(Form1, "Panel1")->setFocus();
     QTRY_VERIFY(!memo->hasFocus());
-    QVERIFY(Form1->ColPanel1->isHidden());
+    QVERIFY(control<BannerPanel>(Form1, "ColPanel1")->isHidden());
     memo->setFocus();
     QTRY_VERIFY(memo->hasFocus());
-    QVERIFY(Form1->ColPanel1->isVisible());
+    QVERIFY(control<BannerPanel>(Form1, "ColPanel1")->isVisible());
     QTest::keyClicks(memo, "abc");
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("4"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("4"));
     QTest::keyClick(memo, Qt::Key_Home);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("1"));
-    Form1->Panel1->setFocus();
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
+    control<QFrame>(Form1, "Panel1")->setFocus();
     QTRY_VERIFY(!memo->hasFocus());
-    QVERIFY(Form1->ColPanel1->isHidden());
+    QVERIFY(control<BannerPanel>(Form1, "ColPanel1")->isHidden());
 }
 
 void TestHandlers::longPasteIsCheapAndShowsBusy() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setPlainText("first\n");
     memo->moveCursor(QTextCursor::End);
@@ -220,18 +262,18 @@ void TestHandlers::longPasteIsCheapAndShowsBusy() {
     QVERIFY(!QGuiApplication::overrideCursor());
 
     // The read-out shows the caret's column without laying out the text above it.
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("7"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("7"));
     QCOMPARE(memo->document()->findBlockByNumber(1500).layout()->lineCount(), 0);
     // The quote starts at the caret's line, wherever edits made since have moved it.
     QTextCursor(memo->document()).insertText("added on top\n");
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QVERIFY(memo->toPlainText().endsWith("\nline 2999\n> last x"));
     QCOMPARE(Form1->CaretLine, -1);
     // Near the top the display line is counted again.
     memo->moveCursor(QTextCursor::Start);
     QTest::keyClick(memo, Qt::Key_Right);
     QCOMPARE(Form1->CaretLine, 0);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("2"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("2"));
 }
 
 void TestHandlers::clear_data() {
@@ -243,16 +285,17 @@ void TestHandlers::clear_data() {
 
 void TestHandlers::clear() {
     QFETCH(int, answer);
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("To: x\n\nmessage");
-    Form1->ColPanel1->setText("7");
+    control<BannerPanel>(Form1, "ColPanel1")->setText("7");
     Form1->CaretLine = 2;
     Form1->CaretCol = 6;
     m_answerer->queue(answer);
-    QTest::mouseClick(Form1->Clear1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "Clear1"), Qt::LeftButton);
     QCOMPARE(m_answerer->seen, QStringList{"box:Clear window?"});
     QCOMPARE(memo->toPlainText(), answer == 1 ? QString() : QStringLiteral("To: x\n\nmessage"));
-    QCOMPARE(Form1->ColPanel1->text(), answer == 1 ? QStringLiteral("1") : QStringLiteral("7"));
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(),
+             answer == 1 ? QStringLiteral("1") : QStringLiteral("7"));
     QCOMPARE(Form1->CaretLine, 2);
     QCOMPARE(Form1->CaretCol, 6);
     if (answer == 1) {
@@ -262,16 +305,16 @@ void TestHandlers::clear() {
 }
 
 void TestHandlers::wordWrapButton() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("one\ntwo");
-    QVERIFY(Form1->Margin1->isDownState());
-    QTest::mouseClick(Form1->Margin1, Qt::LeftButton);
-    QVERIFY(!Form1->Margin1->isDownState());
+    QVERIFY(control<StyledButton>(Form1, "Margin1")->isDownState());
+    QTest::mouseClick(control<StyledButton>(Form1, "Margin1"), Qt::LeftButton);
+    QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(memo->textCursor().position(), 7);
     memo->moveCursor(QTextCursor::Start);
-    QTest::mouseClick(Form1->Margin1, Qt::LeftButton);
-    QVERIFY(Form1->Margin1->isDownState());
+    QTest::mouseClick(control<StyledButton>(Form1, "Margin1"), Qt::LeftButton);
+    QVERIFY(control<StyledButton>(Form1, "Margin1")->isDownState());
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(memo->textCursor().position(), 7);
 }
@@ -302,30 +345,33 @@ void TestHandlers::quote() {
     QFETCH(QString, text);
     QFETCH(int, caretLine);
     QFETCH(QString, quoted);
-    Form1->Memo1->setPlainText(text);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
     Form1->CaretLine = caretLine;
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
-    QCOMPARE(Form1->Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")
+                 ->document()
+                 ->toRawText()
+                 .replace(QChar::ParagraphSeparator, u'\n'),
              quoted);
     QCOMPARE(Form1->CaretLine, -1);
 }
 
 void TestHandlers::quoteWrappedStartsAtTextLine() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setPlainText("above\n" + kLongLine + "\nbelow");
     clickAt(memo, displayLineStart(memo, 1, 2));
     QCOMPARE(Form1->CaretLine, 3);
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(memo->toPlainText(), "above\n> " + kLongLine + "\n> below");
 }
 
 void TestHandlers::quoteOnceAndUndo() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText(QString::fromUtf8("Grüße\n日本 😀"));
     clickAt(memo, 0);
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(memo->toPlainText(), QString::fromUtf8("> Grüße\n> 日本 😀"));
     memo->undo();
     QCOMPARE(memo->toPlainText(), QString::fromUtf8("Grüße\n日本 😀"));
@@ -348,21 +394,25 @@ void TestHandlers::attributionItems() {
     QFETCH(bool, article);
     QFETCH(bool, date);
     for (const QString& click : clicks) {
-        (click == "article" ? Form1->AddInArticleMenuItem2 : Form1->AddOnDateMenuItem2)->trigger();
-        (click == "article" ? Form1->AddInArticleMenuItem1 : Form1->AddOnDateMenuItem1)->trigger();
+        (click == "article" ? control<QAction>(Form1, "AddInArticleMenuItem2")
+                            : control<QAction>(Form1, "AddOnDateMenuItem2"))
+            ->trigger();
+        (click == "article" ? control<QAction>(Form1, "AddInArticleMenuItem1")
+                            : control<QAction>(Form1, "AddOnDateMenuItem1"))
+            ->trigger();
     }
-    QCOMPARE(Form1->AddInArticleMenuItem2->isChecked(), article);
-    QCOMPARE(Form1->AddOnDateMenuItem2->isChecked(), date);
+    QCOMPARE(control<QAction>(Form1, "AddInArticleMenuItem2")->isChecked(), article);
+    QCOMPARE(control<QAction>(Form1, "AddOnDateMenuItem2")->isChecked(), date);
     // The hidden pair behaves the same and independently.
-    QCOMPARE(Form1->AddInArticleMenuItem1->isChecked(), article);
-    QCOMPARE(Form1->AddOnDateMenuItem1->isChecked(), date);
-    Form1->AddInArticleMenuItem1->trigger();
-    QCOMPARE(Form1->AddInArticleMenuItem2->isChecked(), article);
+    QCOMPARE(control<QAction>(Form1, "AddInArticleMenuItem1")->isChecked(), article);
+    QCOMPARE(control<QAction>(Form1, "AddOnDateMenuItem1")->isChecked(), date);
+    control<QAction>(Form1, "AddInArticleMenuItem1")->trigger();
+    QCOMPARE(control<QAction>(Form1, "AddInArticleMenuItem2")->isChecked(), article);
 }
 
 void TestHandlers::helpWindow() {
     QVERIFY(Form5->isHidden());
-    QTest::mouseClick(Form1->Help1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "Help1"), Qt::LeftButton);
     QTRY_VERIFY(Form5->isVisible());
     QVERIFY(!Form5->isModal());
     QCOMPARE(Form5->windowTitle(), QStringLiteral("Help"));
@@ -401,11 +451,12 @@ void TestHandlers::helpWindow() {
 
     QTest::mouseClick(Form5->Close1, Qt::LeftButton);
     QVERIFY(Form5->isHidden());
-    QTest::mouseClick(Form1->Help1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "Help1"), Qt::LeftButton);
     QTRY_VERIFY(Form5->isVisible());
     QCOMPARE(Form5->TabControl1->currentIndex(), 2);
     QVERIFY(Form5->Memo3->isVisible());
-    QTest::mouseClick(Form1->Help1, Qt::LeftButton); // a second click only brings it forward
+    QTest::mouseClick(control<StyledButton>(Form1, "Help1"),
+                      Qt::LeftButton); // a second click only brings it forward
     QVERIFY(Form5->isVisible());
 }
 
@@ -448,7 +499,7 @@ void TestHandlers::helpText() {
 
 // The help text can be read, selected and copied, never changed; Tab goes on from it.
 void TestHandlers::helpTextOnlyReads() {
-    Form1->Help1->click();
+    control<StyledButton>(Form1, "Help1")->click();
     QTRY_VERIFY(Form5->isActiveWindow());
     Form5->TabControl1->setCurrentIndex(2);
     const QString text = Form5->Memo3->toPlainText();
@@ -469,7 +520,7 @@ void TestHandlers::helpTextOnlyReads() {
 // The help window is larger than the main window: it is a window of its own, not one the
 // window manager keeps above the main window. Its tabs are 25 pixels high.
 void TestHandlers::helpWindowNotKeptAboveTheMainWindow() {
-    Form1->Help1->click();
+    control<StyledButton>(Form1, "Help1")->click();
     QTRY_VERIFY(Form5->isVisible());
     QCOMPARE(Form5->windowType(), Qt::Window);
     QVERIFY(Form5->windowHandle());
@@ -478,7 +529,7 @@ void TestHandlers::helpWindowNotKeptAboveTheMainWindow() {
     for (int tab = 0; tab < Form5->TabControl1->count(); ++tab)
         QCOMPARE(Form5->TabControl1->tabRect(tab).height(), 25);
     Form5->hide();
-    Form1->Help1->click(); // shown again, still its own window
+    control<StyledButton>(Form1, "Help1")->click(); // shown again, still its own window
     QTRY_VERIFY(Form5->isVisible());
     QCOMPARE(Form5->windowHandle()->transientParent(), nullptr);
 }
@@ -501,22 +552,67 @@ void TestHandlers::readOutFollowsEveryCaretMove() {
     QFETCH(QString, action);
     QFETCH(QString, shown);
     m_folder->write("System/MailHeaders.txt", "From: x\r\nTo: \r\nSubject: \r\n\r\n");
-    Form1->Memo1->setPlainText("first\nlast one");
-    clickAt(Form1->Memo1, 2);
-    QCOMPARE(Form1->ColPanel1->text(), QStringLiteral("3"));
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("first\nlast one");
+    clickAt(control<QPlainTextEdit>(Form1, "Memo1"), 2);
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("3"));
     if (action == QLatin1String("mail")) {
-        Form1->MailBasicHerders1->click();
+        control<StyledButton>(Form1, "MailBasicHerders1")->click();
     } else if (action == QLatin1String("wrap")) {
-        Form1->Margin1->click();
+        control<StyledButton>(Form1, "Margin1")->click();
     } else if (action == QLatin1String("clear")) {
         m_answerer->queue(1);
-        Form1->Clear1->click();
+        control<StyledButton>(Form1, "Clear1")->click();
     } else {
-        QTest::keyClicks(Form1->Memo1, "abc"); // "fiabcrst": the caret after "c"
-        clickAt(Form1->Memo1, 0);
-        Form1->Memo1->undo();
+        QTest::keyClicks(control<QPlainTextEdit>(Form1, "Memo1"),
+                         "abc"); // "fiabcrst": the caret after "c"
+        clickAt(control<QPlainTextEdit>(Form1, "Memo1"), 0);
+        control<QPlainTextEdit>(Form1, "Memo1")->undo();
     }
-    QCOMPARE(Form1->ColPanel1->text(), shown);
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), shown);
+}
+
+void TestHandlers::bypassingConnectionsAreFound_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("bypasses");
+    QTest::newRow("member slot")
+        << "connect(Send1, &QPushButton::clicked, this, &TForm1::SendButtonClick);" << true;
+    QTest::newRow("handler in a lambda")
+        << "QObject::connect(a, &QAction::triggered, w, [w] { w->Config1Click(); });" << true;
+    QTest::newRow("boundary by hand") << "connect(b, &QPushButton::clicked, this, [this] { "
+                                         "runGuarded(this, [this] { go(); }); });"
+                                      << true;
+    QTest::newRow("guarded")
+        << "connectGuarded(Send1, &QPushButton::clicked, this, &TForm1::SendButtonClick);" << false;
+    QTest::newRow("signal of a window class")
+        << "connect(editor, &TForm3::fileSaved, this, [this] { setFocus(); });" << false;
+    QTest::newRow("wiring") << "connect(&m_tick, &QTimer::timeout, this, [this] { update(); });"
+                            << false;
+}
+
+void TestHandlers::bypassingConnectionsAreFound() {
+    QFETCH(QString, source);
+    QFETCH(bool, bypasses);
+    QCOMPARE(handlerConnectionsBypassingTheBoundary(source).size(), bypasses ? 1 : 0);
+}
+
+void TestHandlers::everyHandlerConnectionIsGuarded() {
+    QStringList found;
+    QDirIterator it(QStringLiteral(PELM_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++files;
+        if (file.fileName().endsWith(QStringLiteral("/dialogs/errorreport.h")))
+            continue; // the boundary itself
+        for (const QString& call :
+             handlerConnectionsBypassingTheBoundary(QString::fromUtf8(file.readAll())))
+            found << file.fileName() + QStringLiteral(": ") + call;
+    }
+    QVERIFY(files > 50);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 QTEST_MAIN(TestHandlers)

@@ -9,6 +9,7 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -106,23 +107,23 @@ void TestKeys::ctrlEnterSendsWithTheButtonsChecks() {
     // An empty message: the first check of the send says what is missing.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         m_answerer->seen.clear();
-        Form1->Clear1->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(Form1->Clear1, key,
+        control<StyledButton>(Form1, "Clear1")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control<StyledButton>(Form1, "Clear1"), key,
                         Qt::ControlModifier |
                             (key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
         QTRY_COMPARE(m_answerer->seen.size(), 1);
         QVERIFY2(m_answerer->seen.first().startsWith(QLatin1String("box:")),
                  qPrintable(m_answerer->seen.first()));
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+        QTRY_COMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
     }
     // From inside the message area as well, without typing a line break.
     m_answerer->seen.clear();
-    Form1->Memo1->setFocus();
-    Form1->Memo1->setPlainText(QStringLiteral("x"));
-    QTest::keyClick(Form1->Memo1, Qt::Key_Return, Qt::ControlModifier);
+    control<QPlainTextEdit>(Form1, "Memo1")->setFocus();
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QStringLiteral("x"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(m_answerer->seen.size(), 1);
-    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("x"));
+    QTRY_COMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("x"));
 }
 
 void TestKeys::messageMenuFromTheKeyboard_data() {
@@ -135,16 +136,18 @@ void TestKeys::messageMenuFromTheKeyboard_data() {
 void TestKeys::messageMenuFromTheKeyboard() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    Form1->Memo1->setFocus();
+    control<QPlainTextEdit>(Form1, "Memo1")->setFocus();
     QTimer::singleShot(0, [] {
-        QTRY_VERIFY(Form1->PopupMenu2->isVisible());
-        Form1->PopupMenu2->close();
+        QTRY_VERIFY(control<QMenu>(Form1, "PopupMenu2")->isVisible());
+        control<QMenu>(Form1, "PopupMenu2")->close();
     });
-    QTest::keyClick(Form1->Memo1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_VERIFY(!Form1->PopupMenu2->isVisible());
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!control<QMenu>(Form1, "PopupMenu2")->isVisible());
     // Its first item is the design's.
-    QCOMPARE(Form1->PopupMenu2->actions().first(), Form1->ReFormatMenu1);
-    QCOMPARE(Form1->Memo1->toPlainText(), QString());
+    QCOMPARE(control<QMenu>(Form1, "PopupMenu2")->actions().first(),
+             control<QAction>(Form1, "ReFormatMenu1"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QString());
 }
 
 void TestKeys::dataWindowsCloseBackIntoTheMessage_data() {
@@ -167,20 +170,20 @@ void TestKeys::dataWindowsCloseBackIntoTheMessage() {
     QPlainTextEdit* text = nullptr;
     QString file;
     if (window == QLatin1String("Form3")) {
-        Form1->WordCheck1->click();
+        control<StyledButton>(Form1, "WordCheck1")->click();
         shown = Form3;
         text = Form3->Memo1;
         file = QStringLiteral("System/Warnings.txt");
     } else if (window == QLatin1String("Form2")) {
-        Form1->ReplaceEdit1->click();
+        control<StyledButton>(Form1, "ReplaceEdit1")->click();
         shown = Form2;
         text = Form2->F2Memo1;
         file = QStringLiteral("System/Replacement.txt");
     } else if (window == QLatin1String("Form4")) {
-        Form1->Sent1->click();
+        control<StyledButton>(Form1, "Sent1")->click();
         shown = Form4;
     } else {
-        Form1->Help1->click();
+        control<StyledButton>(Form1, "Help1")->click();
         shown = Form5;
     }
     QTRY_VERIFY(shown->isVisible());
@@ -197,7 +200,7 @@ void TestKeys::dataWindowsCloseBackIntoTheMessage() {
     QTRY_VERIFY(!shown->isVisible());
     if (saves)
         QVERIFY2(m_folder->read(file).contains("new\r\n"), m_folder->read(file).constData());
-    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTRY_COMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
 }
 
 void TestKeys::tickFromTheKeyboardKeepsTheFocus_data() {
@@ -217,27 +220,28 @@ void TestKeys::tickFromTheKeyboardKeepsTheFocus() {
     const bool ticked = check->isChecked();
     QTest::keyClick(check, Qt::Key_Space);
     QCOMPARE(check->isChecked(), !ticked);
-    QCOMPARE(Form1->Memo1->toPlainText(), QString());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QString());
     QCOMPARE(QApplication::focusWidget(), check);
     // A click still leaves the focus where the design puts it.
     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(5, 9));
-    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTRY_COMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
 }
 
 void TestKeys::relayListOpensOnTheChosenRelay() {
     m_folder->write(QStringLiteral("System/Relays.txt"),
                     "one.example.org:25\r\ntwo.example.org:25\r\nthree.example.org:25\r\n");
     Form1->LoadRelayList();
-    Form1->RelayCB1->setEditText(QStringLiteral("two.example.org:25"));
-    Form1->RelayPanel1->setText(QStringLiteral("two.example.org:25"));
-    Form1->RelayPanel1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Form1->RelayPanel1, Qt::Key_Space);
-    QAbstractItemView* view = Form1->RelayCB1->view();
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("two.example.org:25"));
+    control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("two.example.org:25"));
+    control<BannerPanel>(Form1, "RelayPanel1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control<BannerPanel>(Form1, "RelayPanel1"), Qt::Key_Space);
+    QAbstractItemView* view = control<QComboBox>(Form1, "RelayCB1")->view();
     QTRY_VERIFY(view->isVisible());
     QCOMPARE(view->currentIndex().row(), 1);
     QTest::keyClick(view, Qt::Key_Escape);
     QTRY_VERIFY(!view->isVisible());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("two.example.org:25"));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("two.example.org:25"));
 }
 
 void TestKeys::helpListsTheKeys() {

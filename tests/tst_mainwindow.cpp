@@ -1,6 +1,6 @@
 // The windows of the program and the main window as the user sees it: every control with its
-// position, size, caption, hint and initial state; its caption and first place; the right-click menus;
-// the keyboard (first focus, Tab, Enter and Space), titles, tab width and labels that fit.
+// position, size, caption, hint and initial state; its caption and first place; the right-click
+// menus; the keyboard (first focus, Tab, Enter and Space), titles, tab width and labels that fit.
 
 #include "app/tform1.h"
 #include "app/windows.h"
@@ -11,6 +11,7 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
+#include "support/controls.h"
 #include "support/keyboard.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
@@ -275,33 +276,40 @@ void TestMainWindow::captionAndFirstPlace() {
     const QPoint offCentre = Form1->frameGeometry().center() - desk.center();
     QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString::number(offCentre.x())));
     // The controls that should be seen are seen, the hidden ones are not.
-    QVERIFY(Form1->Send1->isVisible());
-    QVERIFY(!Form1->SendingPanel1->isVisible());
+    QVERIFY(control<StyledButton>(Form1, "Send1")->isVisible());
+    QVERIFY(!control<BannerPanel>(Form1, "SendingPanel1")->isVisible());
     // The hint-only button lies below the top bar, outside what the bar shows.
-    QVERIFY(!Form1->Panel20->rect().intersects(Form1->TorParametersBtn1->geometry()));
+    QVERIFY(!control<QFrame>(Form1, "Panel20")
+                 ->rect()
+                 .intersects(control<StyledButton>(Form1, "TorParametersBtn1")->geometry()));
 }
 
 void TestMainWindow::initialValues() {
-    QVERIFY(!Form1->UseTOR1->isChecked());
-    QVERIFY(!Form1->OutfileSendTo1->isChecked());
-    QVERIFY(!Form1->MarginOnOff1->isChecked());
-    QCOMPARE(Form1->FloatSpinEdit1->value(), 68);
-    QCOMPARE(Form1->FloatSpinEdit1->minimum(), 40);
-    QCOMPARE(Form1->FloatSpinEdit1->maximum(), 132);
-    QCOMPARE(Form1->FloatSpinEdit1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QCOMPARE(Form1->TorPort1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QVERIFY(Form1->SaveMsgs1->isDownState());
-    QVERIFY(Form1->Margin1->isDownState());
-    QCOMPARE(Form1->HeaderGroups1->maxVisibleItems(), 16);
-    QCOMPARE(Form1->RelayCB1->maxVisibleItems(), 16);
+    QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QVERIFY(!control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked());
+    QVERIFY(!control<QCheckBox>(Form1, "MarginOnOff1")->isChecked());
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 68);
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->minimum(), 40);
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->maximum(), 132);
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->alignment() & Qt::AlignHCenter,
+             Qt::AlignHCenter);
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->alignment() & Qt::AlignHCenter,
+             Qt::AlignHCenter);
+    QVERIFY(control<StyledButton>(Form1, "SaveMsgs1")->isDownState());
+    QVERIFY(control<StyledButton>(Form1, "Margin1")->isDownState());
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->maxVisibleItems(), 16);
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->maxVisibleItems(), 16);
 
     // Memo1: Courier New 15 px (9 px a character), word wrap on, scroll bars as needed.
-    QCOMPARE(Form1->Memo1->font().pixelSize(), 15);
-    QCOMPARE(QFontMetrics(Form1->Memo1->font()).horizontalAdvance(QStringLiteral("MMMMiiii")),
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->font().pixelSize(), 15);
+    QCOMPARE(QFontMetrics(control<QPlainTextEdit>(Form1, "Memo1")->font())
+                 .horizontalAdvance(QStringLiteral("MMMMiiii")),
              8 * 9);
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(Form1->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    QCOMPARE(Form1->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->verticalScrollBarPolicy(),
+             Qt::ScrollBarAsNeeded);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->horizontalScrollBarPolicy(),
+             Qt::ScrollBarAsNeeded);
 }
 
 void TestMainWindow::look() {
@@ -310,22 +318,24 @@ void TestMainWindow::look() {
     QCOMPARE(Form1->palette().color(QPalette::Window), QColor(0xE7, 0xDF, 0xAD));
     QVERIFY(Form1->font().bold());
     QCOMPARE(textColour(Form1), yellow);
-    for (const QLabel* label : {Form1->PortLabel1, Form1->MarginOnOffLbl1}) {
+    for (const QLabel* label :
+         {control<QLabel>(Form1, "PortLabel1"), control<QLabel>(Form1, "MarginOnOffLbl1")}) {
         QCOMPARE(textColour(label), navy);
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
     }
     // Tor and outfile are off at start, and their labels show it from the first look.
-    for (const QLabel* label : {Form1->UseTorLbl1, Form1->OutfileLbl1}) {
+    for (const QLabel* label :
+         {control<QLabel>(Form1, "UseTorLbl1"), control<QLabel>(Form1, "OutfileLbl1")}) {
         QCOMPARE(textColour(label), QColor(0x50, 0x50, 0x50));
         QVERIFY2(label->font().bold(), qPrintable(label->objectName()));
         QVERIFY2(label->font().italic(), qPrintable(label->objectName()));
     }
-    QCOMPARE(Form1->Memo1->palette().color(QPalette::Text), navy);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->palette().color(QPalette::Text), navy);
     // Controls with a font of their own do not take the window's bold default.
-    QVERIFY(!Form1->Memo1->font().bold());
-    QVERIFY(!Form1->Send1->font().bold());
-    QCOMPARE(Form1->Send1->font().pixelSize(), 11);
-    QCOMPARE(Form1->HeaderGroups1->palette().color(QPalette::Text), navy);
+    QVERIFY(!control<QPlainTextEdit>(Form1, "Memo1")->font().bold());
+    QVERIFY(!control<StyledButton>(Form1, "Send1")->font().bold());
+    QCOMPARE(control<StyledButton>(Form1, "Send1")->font().pixelSize(), 11);
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->palette().color(QPalette::Text), navy);
 
     struct Banner {
         const BannerPanel* panel;
@@ -334,15 +344,17 @@ void TestMainWindow::look() {
         int pixels;
     };
     const Banner banners[] = {
-        {Form1->SendingPanel1, navy, yellow, 13},
-        {Form1->TorSendingPanel1, QColor(0xC0, 0xC0, 0xC0), navy, 13},
-        {Form1->SelectRelay1, navy, yellow, 13},
-        {Form1->WarningPanelL1, QColor(0xD0, 0x00, 0x00), yellow, 13},
-        {Form1->RelayPanel1, Form1->RelayPanel1->palette().color(QPalette::Window),
+        {control<BannerPanel>(Form1, "SendingPanel1"), navy, yellow, 13},
+        {control<BannerPanel>(Form1, "TorSendingPanel1"), QColor(0xC0, 0xC0, 0xC0), navy, 13},
+        {control<BannerPanel>(Form1, "SelectRelay1"), navy, yellow, 13},
+        {control<BannerPanel>(Form1, "WarningPanelL1"), QColor(0xD0, 0x00, 0x00), yellow, 13},
+        {control<BannerPanel>(Form1, "RelayPanel1"),
+         control<BannerPanel>(Form1, "RelayPanel1")->palette().color(QPalette::Window),
          QColor(0x80, 0x00, 0x00), 11},
-        {Form1->HeaderGroupsPanel1, Form1->HeaderGroupsPanel1->palette().color(QPalette::Window),
+        {control<BannerPanel>(Form1, "HeaderGroupsPanel1"),
+         control<BannerPanel>(Form1, "HeaderGroupsPanel1")->palette().color(QPalette::Window),
          QColor(0x50, 0x50, 0x50), 11},
-        {Form1->ColPanel1, QColor(0xE7, 0xDF, 0xAD), navy, 11},
+        {control<BannerPanel>(Form1, "ColPanel1"), QColor(0xE7, 0xDF, 0xAD), navy, 11},
     };
     for (const Banner& b : banners) {
         QCOMPARE(b.panel->palette().color(QPalette::Window), b.face);
@@ -350,29 +362,31 @@ void TestMainWindow::look() {
         QCOMPARE(b.panel->font().pixelSize(), b.pixels);
         QVERIFY(b.panel->font().bold());
     }
-    QCOMPARE(textColour(Form1->WarningLabel1), yellow);
-    QCOMPARE(Form1->WarningLabel1->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(textColour(control<QLabel>(Form1, "WarningLabel1")), yellow);
+    QCOMPARE(control<QLabel>(Form1, "WarningLabel1")->alignment() & Qt::AlignHCenter,
+             Qt::AlignHCenter);
 
     // Border colours by state: "Send" maroon, the toggles red when down and cream-yellow
     // under the pointer, every other button amber.
-    QCOMPARE(Form1->Send1->look().borderPressed, QColor(0x80, 0x00, 0x00));
-    QCOMPARE(Form1->Send1->look().borderHover, QColor(0x80, 0x00, 0x00));
-    QCOMPARE(Form1->Clear1->look().borderHover, QColor(0xFF, 0xCF, 0x00));
-    QCOMPARE(Form1->Clear1->currentBorder(), navy);
-    for (const StyledButton* toggle : {Form1->SaveMsgs1, Form1->Margin1}) {
+    QCOMPARE(control<StyledButton>(Form1, "Send1")->look().borderPressed, QColor(0x80, 0x00, 0x00));
+    QCOMPARE(control<StyledButton>(Form1, "Send1")->look().borderHover, QColor(0x80, 0x00, 0x00));
+    QCOMPARE(control<StyledButton>(Form1, "Clear1")->look().borderHover, QColor(0xFF, 0xCF, 0x00));
+    QCOMPARE(control<StyledButton>(Form1, "Clear1")->currentBorder(), navy);
+    for (const StyledButton* toggle :
+         {control<StyledButton>(Form1, "SaveMsgs1"), control<StyledButton>(Form1, "Margin1")}) {
         QCOMPARE(toggle->look().borderHover, QColor(0xEA, 0xE2, 0xBB));
         QCOMPARE(toggle->currentBorder(), QColor(0xFF, 0x00, 0x00)); // down at start
     }
-    Form1->Margin1->setDownState(false);
-    QCOMPARE(Form1->Margin1->currentBorder(), navy);
+    control<StyledButton>(Form1, "Margin1")->setDownState(false);
+    QCOMPARE(control<StyledButton>(Form1, "Margin1")->currentBorder(), navy);
 
     // Drop-down arrows are drawn pictures.
-    QVERIFY(!Form1->Image2->pixmap().isNull());
-    QVERIFY(!Form1->Image3->pixmap().isNull());
+    QVERIFY(!control<QLabel>(Form1, "Image2")->pixmap().isNull());
+    QVERIFY(!control<QLabel>(Form1, "Image3")->pixmap().isNull());
 }
 
 void TestMainWindow::saveButtonCaptionIsItsState() {
-    StyledButton* save = Form1->SaveMsgs1;
+    StyledButton* save = control<StyledButton>(Form1, "SaveMsgs1");
     QCOMPARE(save->text(), QStringLiteral("1"));
     const QImage open = save->captionPicture().toImage();
     QVERIFY(!open.isNull());
@@ -449,8 +463,8 @@ void TestMainWindow::popupMenus() {
     QVERIFY(popup);
     QCOMPARE(describe(popup), items);
     Form1->show();
-    Form1->OutfileSendTo1->show(); // hidden at start; shown by its menu item
-    Form1->OutfileLbl1->show();
+    control<QCheckBox>(Form1, "OutfileSendTo1")->show(); // hidden at start; shown by its menu item
+    control<QLabel>(Form1, "OutfileLbl1")->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     for (const QString& name : openedFrom) {
         auto* control = Form1->findChild<QWidget*>(name, Qt::FindChildrenRecursively);
@@ -466,13 +480,15 @@ void TestMainWindow::torParametersDoesNothing() {
     ModalAnswerer answerer;
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    Form1->Memo1->setPlainText(QStringLiteral("To: someone"));
-    QCOMPARE(menuOpenedBy(Form1->UseTOR1), Form1->PopupMenu4);
-    QCOMPARE(Form1->TorMailParameters1->text(), QStringLiteral("Tor parameters"));
-    Form1->TorMailParameters1->trigger();
-    QVERIFY(!Form1->UseTOR1->isChecked());
-    QVERIFY(Form1->TorPort1->isHidden());
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: someone"));
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QStringLiteral("To: someone"));
+    QCOMPARE(menuOpenedBy(control<QCheckBox>(Form1, "UseTOR1")),
+             control<QMenu>(Form1, "PopupMenu4"));
+    QCOMPARE(control<QAction>(Form1, "TorMailParameters1")->text(),
+             QStringLiteral("Tor parameters"));
+    control<QAction>(Form1, "TorMailParameters1")->trigger();
+    QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QVERIFY(control<QLineEdit>(Form1, "TorPort1")->isHidden());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("To: someone"));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(answerer.unexpected, 0);
     QVERIFY(answerer.seen.isEmpty());
@@ -481,9 +497,9 @@ void TestMainWindow::torParametersDoesNothing() {
 void TestMainWindow::focusAtStartInMessageArea() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
+    QTRY_COMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("To: x"));
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: x"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("To: x"));
 }
 
 // Tab is a character in the message area; Ctrl+Tab and Ctrl+Shift+Tab take the keyboard out
@@ -491,19 +507,20 @@ void TestMainWindow::focusAtStartInMessageArea() {
 void TestMainWindow::ctrlTabLeavesMessageArea() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_COMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QTest::keyClick(Form1->Memo1, Qt::Key_Tab);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("\t"));
-    QTest::keyClick(Form1->Memo1, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Tab);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Tab, Qt::ControlModifier);
     QWidget* forward = QApplication::focusWidget();
-    QVERIFY(forward && forward != Form1->Memo1);
+    QVERIFY(forward && forward != control<QPlainTextEdit>(Form1, "Memo1"));
     QVERIFY2(userCanSee(forward), qPrintable(focusName(forward)));
-    Form1->Memo1->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(Form1->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    control<QPlainTextEdit>(Form1, "Memo1")->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
     QWidget* backward = QApplication::focusWidget();
-    QVERIFY(backward && backward != Form1->Memo1 && backward != forward);
+    QVERIFY(backward && backward != control<QPlainTextEdit>(Form1, "Memo1") && backward != forward);
     QVERIFY2(userCanSee(backward), qPrintable(focusName(backward)));
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("\t"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("\t"));
 }
 
 void TestMainWindow::tabStopsOnlyOnVisibleControls_data() {
@@ -526,10 +543,10 @@ void TestMainWindow::tabStopsOnlyOnVisibleControls() {
     Form1->show();
     if (window == QLatin1String("Form1+modes")) {
         // As the Tor switch and the outfile menu leave them, without their file work.
-        Form1->PortLabel1->show();
-        Form1->TorPort1->show();
-        Form1->OutfileSendTo1->show();
-        Form1->OutfileLbl1->show();
+        control<QLabel>(Form1, "PortLabel1")->show();
+        control<QLineEdit>(Form1, "TorPort1")->show();
+        control<QCheckBox>(Form1, "OutfileSendTo1")->show();
+        control<QLabel>(Form1, "OutfileLbl1")->show();
     }
     if (window == QLatin1String("Form4")) {
         shown = Form4;
@@ -555,8 +572,8 @@ void TestMainWindow::tabStopsOnlyOnVisibleControls() {
     }
     // The margin handlers can still put the focus on Panel1.
     if (shown == Form1) {
-        Form1->Panel1->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(QApplication::focusWidget(), Form1->Panel1);
+        control<QFrame>(Form1, "Panel1")->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), control<QFrame>(Form1, "Panel1"));
     }
 }
 
@@ -572,9 +589,9 @@ void TestMainWindow::enterAndSpacePressFocusedButton() {
     ModalAnswerer answerer;
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    Form1->Sent1->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(Form1->Sent1->hasFocus());
-    QTest::keyClick(Form1->Sent1, Qt::Key(key));
+    control<StyledButton>(Form1, "Sent1")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control<StyledButton>(Form1, "Sent1")->hasFocus());
+    QTest::keyClick(control<StyledButton>(Form1, "Sent1"), Qt::Key(key));
     QTRY_VERIFY(Form4->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(Form4));
 
@@ -597,13 +614,13 @@ void TestMainWindow::titlesAreTheCaptions() {
     if (shown.isNull())
         QSKIP("the window system's title can be read only under X with xprop");
     QCOMPARE(shown, QStringLiteral("PELM Remailer Client v0.4.05"));
-    Form1->Sent1Click();
+    control<StyledButton>(Form1, "Sent1")->click();
     QVERIFY(QTest::qWaitForWindowExposed(Form4));
     QCOMPARE(windowSystemTitle(Form4), Form4->windowTitle());
 }
 
 void TestMainWindow::tabsDrawnEightColumnsWide() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     const auto xAt = [memo](int position) {
@@ -626,7 +643,7 @@ void TestMainWindow::tabsDrawnEightColumnsWide() {
 }
 
 void TestMainWindow::marginBoxKeepsFocus() {
-    QSpinBox* margin = Form1->FloatSpinEdit1;
+    QSpinBox* margin = control<QSpinBox>(Form1, "FloatSpinEdit1");
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     margin->setFocus(Qt::TabFocusReason);
@@ -643,10 +660,10 @@ void TestMainWindow::marginBoxKeepsFocus() {
     QVERIFY(margin->hasFocus());
 
     // A change the program makes still sends the focus to Panel1.
-    Form1->Memo1->setFocus();
-    QTRY_VERIFY(Form1->Memo1->hasFocus());
+    control<QPlainTextEdit>(Form1, "Memo1")->setFocus();
+    QTRY_VERIFY(control<QPlainTextEdit>(Form1, "Memo1")->hasFocus());
     margin->setValue(50);
-    QCOMPARE(QApplication::focusWidget(), Form1->Panel1);
+    QCOMPARE(QApplication::focusWidget(), control<QFrame>(Form1, "Panel1"));
 }
 
 void TestMainWindow::labelsFitTheirText() {
@@ -658,37 +675,40 @@ void TestMainWindow::labelsFitTheirText() {
     };
     const auto check = [&](const char* when) {
         for (const QLabel* label :
-             {Form1->UseTorLbl1, Form1->PortLabel1, Form1->OutfileLbl1, Form1->MarginOnOffLbl1})
+             {control<QLabel>(Form1, "UseTorLbl1"), control<QLabel>(Form1, "PortLabel1"),
+              control<QLabel>(Form1, "OutfileLbl1"), control<QLabel>(Form1, "MarginOnOffLbl1")})
             QVERIFY2(fits(label), qPrintable(label->objectName() + " " + when));
         // Left to right without touching, never left of the design places.
-        const QRect tor = Form1->UseTorLbl1->geometry();
-        const QRect port = Form1->PortLabel1->geometry();
-        const QRect field = Form1->TorPort1->geometry();
+        const QRect tor = control<QLabel>(Form1, "UseTorLbl1")->geometry();
+        const QRect port = control<QLabel>(Form1, "PortLabel1")->geometry();
+        const QRect field = control<QLineEdit>(Form1, "TorPort1")->geometry();
         QVERIFY2(port.left() >= 498 && port.left() > tor.right() + 1, when);
         QVERIFY2(field.left() >= 533 && field.left() > port.right() + 1, when);
-        QVERIFY2(field.right() < Form1->OutfileSendTo1->x(), when);
-        QVERIFY2(Form1->MarginOnOffLbl1->geometry().right() < Form1->Help1->x(), when);
+        QVERIFY2(field.right() < control<QCheckBox>(Form1, "OutfileSendTo1")->x(), when);
+        QVERIFY2(control<QLabel>(Form1, "MarginOnOffLbl1")->geometry().right() <
+                     control<StyledButton>(Form1, "Help1")->x(),
+                 when);
         QCOMPARE(port.top(), 5);
         QCOMPARE(field.top(), 4);
     };
     check("at start");
-    Form1->PortLabel1->show();
-    Form1->TorPort1->show();
+    control<QLabel>(Form1, "PortLabel1")->show();
+    control<QLineEdit>(Form1, "TorPort1")->show();
     check("in Tor mode");
 
     // Captions changed while shown: the margin label after "On" and "Off".
-    Form1->MarginOnOff1->setChecked(true);
-    QTRY_VERIFY(fits(Form1->MarginOnOffLbl1));
-    Form1->MarginOnOff1->setChecked(false);
-    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("Off"));
-    QTRY_VERIFY(fits(Form1->MarginOnOffLbl1));
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
+    QTRY_VERIFY(fits(control<QLabel>(Form1, "MarginOnOffLbl1")));
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(false);
+    QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("Off"));
+    QTRY_VERIFY(fits(control<QLabel>(Form1, "MarginOnOffLbl1")));
     // A longer caption, as restored settings may bring, and a larger font.
-    Form1->MarginOnOffLbl1->setText(QStringLiteral("OffOff"));
-    QTRY_VERIFY(fits(Form1->MarginOnOffLbl1));
-    QFont larger = Form1->UseTorLbl1->font();
+    control<QLabel>(Form1, "MarginOnOffLbl1")->setText(QStringLiteral("OffOff"));
+    QTRY_VERIFY(fits(control<QLabel>(Form1, "MarginOnOffLbl1")));
+    QFont larger = control<QLabel>(Form1, "UseTorLbl1")->font();
     larger.setPixelSize(13);
-    Form1->UseTorLbl1->setFont(larger);
-    QVERIFY(fits(Form1->UseTorLbl1));
+    control<QLabel>(Form1, "UseTorLbl1")->setFont(larger);
+    QVERIFY(fits(control<QLabel>(Form1, "UseTorLbl1")));
     check("after a font change");
 }
 
@@ -697,25 +717,26 @@ void TestMainWindow::labelsFitTheirText() {
 void TestMainWindow::messageAreaIsATabStop() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    Form1->Margin1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Form1->Margin1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QTest::keyClick(Form1->Memo1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("\t"));
-    QTest::keyClick(Form1->Memo1, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), Form1->RelayPanel1);
-    QTest::keyClick(Form1->RelayPanel1, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QTest::keyClick(Form1->Memo1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Form1->Margin1);
+    control<StyledButton>(Form1, "Margin1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control<StyledButton>(Form1, "Margin1"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), control<BannerPanel>(Form1, "RelayPanel1"));
+    QTest::keyClick(control<BannerPanel>(Form1, "RelayPanel1"), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), control<StyledButton>(Form1, "Margin1"));
     // After "Send" has the focus, the keyboard gets back to the text and can undo there.
-    Form1->Send1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(Form1->Send1, Qt::Key_Backtab, Qt::ShiftModifier);
+    control<StyledButton>(Form1, "Send1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(control<StyledButton>(Form1, "Send1"), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Form1->Memo1);
-    QTest::keyClick(Form1->Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(Form1->Memo1->toPlainText(), QString());
+    QCOMPARE(QApplication::focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
+    QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QString());
 }
 
 void TestMainWindow::bannersOpenTheirListsFromTheKeyboard_data() {
@@ -745,9 +766,11 @@ void TestMainWindow::bannersOpenTheirListsFromTheKeyboard() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     const bool templates = banner == QLatin1String("HeaderGroupsPanel1");
-    QWidget* panel = templates ? static_cast<QWidget*>(Form1->HeaderGroupsPanel1)
-                               : static_cast<QWidget*>(Form1->RelayPanel1);
-    QComboBox* list = templates ? Form1->HeaderGroups1 : Form1->RelayCB1;
+    QWidget* panel = templates
+                         ? static_cast<QWidget*>(control<BannerPanel>(Form1, "HeaderGroupsPanel1"))
+                         : static_cast<QWidget*>(control<BannerPanel>(Form1, "RelayPanel1"));
+    QComboBox* list = templates ? control<QComboBox>(Form1, "HeaderGroups1")
+                                : control<QComboBox>(Form1, "RelayCB1");
 
     // Reached by Shift+Tab from the control after it.
     QWidget* after = panel->nextInFocusChain();
@@ -772,7 +795,8 @@ void TestMainWindow::bannersOpenTheirListsFromTheKeyboard() {
     QTest::keyClick(list->view(), Qt::Key_End);
     QTest::keyClick(list->view(), Qt::Key_Return);
     QTRY_VERIFY(!list->view()->isVisible());
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: x\n\n"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("Newsgroups: x\n\n"));
 }
 
 void TestMainWindow::focusMarkShows_data() {
@@ -788,7 +812,7 @@ void TestMainWindow::focusMarkShows() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     auto* widget = Form1->findChild<QWidget*>(control);
     QVERIFY(widget && (widget->focusPolicy() & Qt::TabFocus));
-    Form1->Memo1->setFocus();
+    ::control<QPlainTextEdit>(Form1, "Memo1")->setFocus();
     QTRY_VERIFY(!widget->hasFocus());
     const QImage without = widget->grab().toImage();
     widget->setFocus(Qt::TabFocusReason);
@@ -803,20 +827,20 @@ void TestMainWindow::selectRelayPromptLetsClicksThrough() {
     QStringList lines;
     for (int i = 0; i < 40; ++i)
         lines << QStringLiteral("line %1 with some words to click on").arg(i);
-    Form1->Memo1->setPlainText(lines.join(u'\n'));
-    Form1->SelectRelay1->show();
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(lines.join(u'\n'));
+    control<BannerPanel>(Form1, "SelectRelay1")->show();
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    Form1->Send1->setFocus();
-    const QPoint at = Form1->SelectRelay1->geometry().center();
-    QCOMPARE(Form1->childAt(at), Form1->Memo1->viewport());
+    control<StyledButton>(Form1, "Send1")->setFocus();
+    const QPoint at = control<BannerPanel>(Form1, "SelectRelay1")->geometry().center();
+    QCOMPARE(Form1->childAt(at), control<QPlainTextEdit>(Form1, "Memo1")->viewport());
     QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY(Form1->Memo1->hasFocus());
-    const QPoint inText = Form1->Memo1->viewport()->mapFrom(Form1, at);
-    QCOMPARE(Form1->Memo1->textCursor().position(),
-             Form1->Memo1->cursorForPosition(inText).position());
-    QVERIFY(Form1->Memo1->textCursor().position() > 0);
-    QVERIFY(Form1->SelectRelay1->isVisible());
+    QTRY_VERIFY(control<QPlainTextEdit>(Form1, "Memo1")->hasFocus());
+    const QPoint inText = control<QPlainTextEdit>(Form1, "Memo1")->viewport()->mapFrom(Form1, at);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().position(),
+             control<QPlainTextEdit>(Form1, "Memo1")->cursorForPosition(inText).position());
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().position() > 0);
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isVisible());
 }
 
 // Below the design's items and a separator, the usual editing items with their keys; made
@@ -824,12 +848,13 @@ void TestMainWindow::selectRelayPromptLetsClicksThrough() {
 void TestMainWindow::messageAreaMenuKeepsEditingItems() {
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    Form1->Memo1->setPlainText(QStringLiteral("text"));
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QStringLiteral("text"));
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted "));
     QStringList shown;
     for (int opening = 0; opening < 2; ++opening) {
-        QCOMPARE(menuOpenedBy(Form1->Memo1->viewport()), Form1->PopupMenu2);
-        shown = describe(Form1->PopupMenu2);
+        QCOMPARE(menuOpenedBy(control<QPlainTextEdit>(Form1, "Memo1")->viewport()),
+                 control<QMenu>(Form1, "PopupMenu2"));
+        shown = describe(control<QMenu>(Form1, "PopupMenu2"));
     }
     const QStringList design = {"Re: Format",
                                 "Add options",
@@ -856,11 +881,11 @@ void TestMainWindow::messageAreaMenuKeepsEditingItems() {
                  qPrintable(editing.join(u'|')));
 
     // They act on the message area: Paste pastes at the caret.
-    Form1->Memo1->moveCursor(QTextCursor::Start);
-    for (QAction* action : Form1->PopupMenu2->actions())
+    control<QPlainTextEdit>(Form1, "Memo1")->moveCursor(QTextCursor::Start);
+    for (QAction* action : control<QMenu>(Form1, "PopupMenu2")->actions())
         if (QString(action->text()).remove(u'&').startsWith("Paste"))
             action->trigger();
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("pasted text"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("pasted text"));
 }
 
 QTEST_MAIN(TestMainWindow)

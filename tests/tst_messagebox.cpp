@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "dialogs/messagebox.h"
 #include "dialogs/sentviewer.h"
+#include "support/controls.h"
 #include "support/keyboard.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
@@ -641,7 +642,7 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QWidget* asker = Form1;
     if (fromViewer) {
-        Form1->Sent1Click();
+        control<StyledButton>(Form1, "Sent1")->click();
         asker = Form4;
         QVERIFY(QTest::qWaitForWindowActive(Form4));
     }

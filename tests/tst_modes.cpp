@@ -3,6 +3,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -89,10 +90,10 @@ QString marker(quint16 socksPort) {
 void setRelay(const QString& relay) {
     if (relay.isEmpty())
         return;
-    const QSignalBlocker quiet(Form1->RelayCB1);
-    Form1->RelayCB1->setEditText(relay);
-    Form1->RelayPanel1->setText(relay);
-    Form1->SelectRelay1->hide();
+    const QSignalBlocker quiet(control<QComboBox>(Form1, "RelayCB1"));
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(relay);
+    control<BannerPanel>(Form1, "RelayPanel1")->setText(relay);
+    control<BannerPanel>(Form1, "SelectRelay1")->hide();
 }
 
 } // namespace
@@ -106,7 +107,7 @@ void TestModes::init() {
     m_answerer = std::make_unique<ModalAnswerer>();
     createWindows();
     // Tunnels lead to the test's own SOCKS server, so they reach nothing outside.
-    Form1->TorPort1->setText(QString::number(m_socks->port()));
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
 }
 
 void TestModes::cleanup() {
@@ -166,20 +167,24 @@ void TestModes::switchesLeaveKeys() {
     QFETCH(bool, outfileOn);
     QFETCH(int, tunnels);
     setRelay(relay);
-    Form1->OutfileShowCBx1->trigger(); // the outfile switch is hidden until then
+    control<QAction>(Form1, "OutfileShowCBx1")
+        ->trigger(); // the outfile switch is hidden until then
     for (const QString& click : std::as_const(clicks))
-        (click == QLatin1String("tor") ? Form1->UseTOR1 : Form1->OutfileSendTo1)->click();
+        (click == QLatin1String("tor") ? control<QCheckBox>(Form1, "UseTOR1")
+                                       : control<QCheckBox>(Form1, "OutfileSendTo1"))
+            ->click();
 
-    expected.replaceInStrings(QStringLiteral("<tunnel>"), Form1->SocatPort1->text());
+    expected.replaceInStrings(QStringLiteral("<tunnel>"),
+                              control<QLineEdit>(Form1, "SocatPort1")->text());
     const QByteArray config = m_folder->read(QStringLiteral("pelm.cfg"));
     QCOMPARE(keys(config), expected);
     QVERIFY(config.startsWith("# remailer settings: SendMail=false keeps mail in the pool\r\n"));
-    QCOMPARE(Form1->UseTOR1->isChecked(), torOn);
-    QCOMPARE(Form1->OutfileSendTo1->isChecked(), outfileOn);
-    QCOMPARE(look(Form1->UseTorLbl1), torOn ? "on" : "off");
-    QCOMPARE(look(Form1->OutfileLbl1), outfileOn ? "on" : "off");
-    QCOMPARE(!Form1->PortLabel1->isHidden(), torOn);
-    QCOMPARE(!Form1->TorPort1->isHidden(), torOn);
+    QCOMPARE(control<QCheckBox>(Form1, "UseTOR1")->isChecked(), torOn);
+    QCOMPARE(control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked(), outfileOn);
+    QCOMPARE(look(control<QLabel>(Form1, "UseTorLbl1")), torOn ? "on" : "off");
+    QCOMPARE(look(control<QLabel>(Form1, "OutfileLbl1")), outfileOn ? "on" : "off");
+    QCOMPARE(!control<QLabel>(Form1, "PortLabel1")->isHidden(), torOn);
+    QCOMPARE(!control<QLineEdit>(Form1, "TorPort1")->isHidden(), torOn);
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(tunnels));
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -209,22 +214,22 @@ void TestModes::torOnRefused() {
     QFETCH(bool, socat);
     QFETCH(QString, message);
     setRelay(relay);
-    Form1->OutfileShowCBx1->trigger();
-    Form1->OutfileSendTo1->click();
+    control<QAction>(Form1, "OutfileShowCBx1")->trigger();
+    control<QCheckBox>(Form1, "OutfileSendTo1")->click();
     const QByteArray config = m_folder->read(QStringLiteral("pelm.cfg"));
     QTemporaryDir emptyPath;
     std::optional<PathOverride> path;
     if (!socat)
         path.emplace(emptyPath.path());
     m_answerer->queue(1);
-    Form1->UseTOR1->click();
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     QCOMPARE(m_answerer->seen, QStringList{message});
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), config);
-    QVERIFY(!Form1->UseTOR1->isChecked());
-    QVERIFY(Form1->OutfileSendTo1->isChecked());
-    QCOMPARE(look(Form1->UseTorLbl1), "off");
-    QCOMPARE(look(Form1->OutfileLbl1), "on");
-    QVERIFY(Form1->TorPort1->isHidden());
+    QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QVERIFY(control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked());
+    QCOMPARE(look(control<QLabel>(Form1, "UseTorLbl1")), "off");
+    QCOMPARE(look(control<QLabel>(Form1, "OutfileLbl1")), "on");
+    QVERIFY(control<QLineEdit>(Form1, "TorPort1")->isHidden());
     QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
     QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
 }
@@ -236,59 +241,60 @@ void TestModes::torOnWithoutTorListeningSaysSo() {
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const QString port = QString::number(closed.serverPort());
     closed.close();
-    Form1->TorPort1->setText(port);
+    control<QLineEdit>(Form1, "TorPort1")->setText(port);
     setRelay(QStringLiteral("relay.example.org:2525"));
     m_answerer->queue(1);
-    Form1->UseTOR1->click();
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     QCOMPARE(m_answerer->seen,
              QStringList{"box:Tor is not listening on port " + port +
                          ".  Start Tor, or change the port (Tor Browser uses 9150)."});
-    QVERIFY(Form1->UseTOR1->isChecked());
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
-             (QStringList{"false", "pool", "false", "127.0.0.1", Form1->SocatPort1->text()}));
+             (QStringList{"false", "pool", "false", "127.0.0.1",
+                          control<QLineEdit>(Form1, "SocatPort1")->text()}));
     QTRY_COMPARE(livingSocatsWith("socksport=" + port).size(), qsizetype(1));
     Form1->StopTorTunnels();
 }
 
 void TestModes::hidingOutfileSwitchWhileOff() {
     WarningWatch warnings;
-    Form1->OutfileShowCBx1->trigger();
-    QVERIFY(Form1->OutfileShowCBx1->isChecked());
-    QVERIFY(!Form1->OutfileSendTo1->isHidden());
-    QVERIFY(!Form1->OutfileLbl1->isHidden());
-    Form1->OutfileShowCBx1->trigger();
-    QVERIFY(!Form1->OutfileShowCBx1->isChecked());
-    QVERIFY(Form1->OutfileSendTo1->isHidden());
-    QVERIFY(Form1->OutfileLbl1->isHidden());
+    control<QAction>(Form1, "OutfileShowCBx1")->trigger();
+    QVERIFY(control<QAction>(Form1, "OutfileShowCBx1")->isChecked());
+    QVERIFY(!control<QCheckBox>(Form1, "OutfileSendTo1")->isHidden());
+    QVERIFY(!control<QLabel>(Form1, "OutfileLbl1")->isHidden());
+    control<QAction>(Form1, "OutfileShowCBx1")->trigger();
+    QVERIFY(!control<QAction>(Form1, "OutfileShowCBx1")->isChecked());
+    QVERIFY(control<QCheckBox>(Form1, "OutfileSendTo1")->isHidden());
+    QVERIFY(control<QLabel>(Form1, "OutfileLbl1")->isHidden());
     QCOMPARE(warnings.shown, QStringList());
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
 }
 
 void TestModes::hidingOutfileSwitchWhileOnWarnsAndTurnsItOff() {
-    Form1->OutfileShowCBx1->trigger();
-    Form1->OutfileSendTo1->click();
+    control<QAction>(Form1, "OutfileShowCBx1")->trigger();
+    control<QCheckBox>(Form1, "OutfileSendTo1")->click();
     QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))).mid(0, 2),
              (QStringList{"true", "pooltor"}));
     WarningWatch warnings;
     QElapsedTimer shownFor;
     shownFor.start();
-    Form1->OutfileShowCBx1->trigger();
+    control<QAction>(Form1, "OutfileShowCBx1")->trigger();
     QVERIFY(shownFor.elapsed() >= TForm1::warningDurationMs);
     QCOMPARE(warnings.shown, QStringList{"'outfile' has been unchecked!"});
-    QVERIFY(Form1->WarningPanelL1->isHidden());
-    QVERIFY(!Form1->OutfileShowCBx1->isChecked());
-    QVERIFY(!Form1->OutfileSendTo1->isChecked());
-    QVERIFY(Form1->OutfileSendTo1->isHidden());
-    QCOMPARE(look(Form1->OutfileLbl1), "off");
+    QVERIFY(control<BannerPanel>(Form1, "WarningPanelL1")->isHidden());
+    QVERIFY(!control<QAction>(Form1, "OutfileShowCBx1")->isChecked());
+    QVERIFY(!control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked());
+    QVERIFY(control<QCheckBox>(Form1, "OutfileSendTo1")->isHidden());
+    QCOMPARE(look(control<QLabel>(Form1, "OutfileLbl1")), "off");
     QCOMPARE(keys(m_folder->read(QStringLiteral("pelm.cfg"))),
              (QStringList{"false", "pool", "true", "mail.example.org", "25"}));
 }
 
 void TestModes::dummyTrafficOnlyToggles() {
-    Form1->SendDummyMsgs1->trigger();
-    QVERIFY(Form1->SendDummyMsgs1->isChecked());
-    Form1->SendDummyMsgs1->trigger();
-    QVERIFY(!Form1->SendDummyMsgs1->isChecked());
+    control<QAction>(Form1, "SendDummyMsgs1")->trigger();
+    QVERIFY(control<QAction>(Form1, "SendDummyMsgs1")->isChecked());
+    control<QAction>(Form1, "SendDummyMsgs1")->trigger();
+    QVERIFY(!control<QAction>(Form1, "SendDummyMsgs1")->isChecked());
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
 }
 
@@ -310,13 +316,13 @@ void TestModes::saveMsgsFlips() {
     QFETCH(QString, caption);
     QFETCH(QString, tip);
     QFETCH(int, caret);
-    Form1->SaveMsgs1->setDownState(downBefore);
-    Form1->Memo1->setPlainText(QString(textLength, u'x'));
-    Form1->SaveMsgs1->click();
-    QCOMPARE(Form1->SaveMsgs1->isDownState(), !downBefore);
-    QCOMPARE(Form1->SaveMsgs1->text(), caption);
-    QCOMPARE(Form1->SaveMsgs1->toolTip(), tip);
-    QCOMPARE(Form1->Memo1->textCursor().position(), caret);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(downBefore);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QString(textLength, u'x'));
+    control<StyledButton>(Form1, "SaveMsgs1")->click();
+    QCOMPARE(control<StyledButton>(Form1, "SaveMsgs1")->isDownState(), !downBefore);
+    QCOMPARE(control<StyledButton>(Form1, "SaveMsgs1")->text(), caption);
+    QCOMPARE(control<StyledButton>(Form1, "SaveMsgs1")->toolTip(), tip);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().position(), caret);
 }
 
 void TestModes::failedWriteLeavesEverythingAsItWas_data() {
@@ -352,37 +358,39 @@ void TestModes::failedWriteLeavesEverythingAsItWas() {
     else if (setup == QLatin1String("read-only")) // a file on a read-only file system
         QVERIFY(QFile::link(QStringLiteral("/proc/version"), path));
     setRelay(QStringLiteral("relay.example.org:2525"));
-    Form1->OutfileShowCBx1->trigger(); // the outfile switch in sight
+    control<QAction>(Form1, "OutfileShowCBx1")->trigger(); // the outfile switch in sight
     {
-        const QSignalBlocker quietTor(Form1->UseTOR1);
-        const QSignalBlocker quietOutfile(Form1->OutfileSendTo1);
-        Form1->UseTOR1->setChecked(torBefore);
-        Form1->OutfileSendTo1->setChecked(outfileBefore);
+        const QSignalBlocker quietTor(control<QCheckBox>(Form1, "UseTOR1"));
+        const QSignalBlocker quietOutfile(control<QCheckBox>(Form1, "OutfileSendTo1"));
+        control<QCheckBox>(Form1, "UseTOR1")->setChecked(torBefore);
+        control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(outfileBefore);
     }
     // The window as it stood, made to match the switches.
     Form1->ShowModeLooks();
-    const QString torLook = look(Form1->UseTorLbl1);
-    const QString outfileLook = look(Form1->OutfileLbl1);
-    const bool portShown = !Form1->PortLabel1->isHidden();
+    const QString torLook = look(control<QLabel>(Form1, "UseTorLbl1"));
+    const QString outfileLook = look(control<QLabel>(Form1, "OutfileLbl1"));
+    const bool portShown = !control<QLabel>(Form1, "PortLabel1")->isHidden();
 
     if (click == QLatin1String("hide outfile"))
-        Form1->OutfileShowCBx1->trigger();
+        control<QAction>(Form1, "OutfileShowCBx1")->trigger();
     else
-        (click == QLatin1String("tor") ? Form1->UseTOR1 : Form1->OutfileSendTo1)->click();
+        (click == QLatin1String("tor") ? control<QCheckBox>(Form1, "UseTOR1")
+                                       : control<QCheckBox>(Form1, "OutfileSendTo1"))
+            ->click();
 
     QCOMPARE(m_answerer->seen.size(), 1); // the handler ran once
     QVERIFY2(m_answerer->seen.constFirst().startsWith(QStringLiteral("error:")) &&
                  m_answerer->seen.constFirst().contains(QStringLiteral("pelm.cfg")),
              qPrintable(m_answerer->seen.constFirst()));
-    QCOMPARE(Form1->UseTOR1->isChecked(), torBefore);
-    QCOMPARE(Form1->OutfileSendTo1->isChecked(), outfileBefore);
-    QCOMPARE(look(Form1->UseTorLbl1), torLook);
-    QCOMPARE(look(Form1->OutfileLbl1), outfileLook);
-    QCOMPARE(!Form1->PortLabel1->isHidden(), portShown);
-    QCOMPARE(!Form1->TorPort1->isHidden(), portShown);
-    QVERIFY(Form1->OutfileShowCBx1->isChecked());
-    QVERIFY(!Form1->OutfileSendTo1->isHidden());
-    QCOMPARE(Form1->SocatPort1->text(), QStringLiteral("4343"));
+    QCOMPARE(control<QCheckBox>(Form1, "UseTOR1")->isChecked(), torBefore);
+    QCOMPARE(control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked(), outfileBefore);
+    QCOMPARE(look(control<QLabel>(Form1, "UseTorLbl1")), torLook);
+    QCOMPARE(look(control<QLabel>(Form1, "OutfileLbl1")), outfileLook);
+    QCOMPARE(!control<QLabel>(Form1, "PortLabel1")->isHidden(), portShown);
+    QCOMPARE(!control<QLineEdit>(Form1, "TorPort1")->isHidden(), portShown);
+    QVERIFY(control<QAction>(Form1, "OutfileShowCBx1")->isChecked());
+    QVERIFY(!control<QCheckBox>(Form1, "OutfileSendTo1")->isHidden());
+    QCOMPARE(control<QLineEdit>(Form1, "SocatPort1")->text(), QStringLiteral("4343"));
     QVERIFY(!m_folder->exists(QStringLiteral("socat.txt")));
     QVERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
     if (setup == QLatin1String("missing"))

@@ -3,6 +3,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/controls.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
 
@@ -72,28 +73,30 @@ void TestNoLookup::torPathsLookNothingUp() {
 
     createWindows();
     ModalAnswerer answerer;
-    Form1->SaveMsgs1->setDownState(false);
-    Form1->TorPort1->setText(QString::number(tor.port()));
-    Form1->RelayCB1->addItem(QStringLiteral("relay.example.org:2525"));
-    Form1->UseTOR1->click();
-    Form1->RelayCB1->setCurrentIndex(0);
-    emit Form1->RelayCB1->activated(0);
-    QVERIFY(Form1->UseTOR1->isChecked());
-    Form1->UseTOR1->click();
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(tor.port()));
+    control<QComboBox>(Form1, "RelayCB1")->addItem(QStringLiteral("relay.example.org:2525"));
+    control<QCheckBox>(Form1, "UseTOR1")->click();
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     Form1->SaveRelayList({QStringLiteral("relay.example.org:2525")});
     folder.write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\n"
                              "SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n");
-    Form1->UseTOR1->click();
-    QVERIFY(Form1->UseTOR1->isChecked());
-    Form1->Memo1->setPlainText("To: b@example.com\nChain: *\nSubject: s\n\nhello");
-    Form1->Send1->click();
+    control<QCheckBox>(Form1, "UseTOR1")->click();
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText("To: b@example.com\nChain: *\nSubject: s\n\nhello");
+    control<StyledButton>(Form1, "Send1")->click();
     QVERIFY(!folder.exists("fake-record/program.txt"));
 
-    Form1->RelayCB1->setCurrentIndex(0);
-    emit Form1->RelayCB1->activated(0);
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     qputenv("PELM_FAKE_OUTPUT", "relay");
-    Form1->Memo1->setPlainText("To: b@example.com\nChain: *\nSubject: s\n\nhello");
-    Form1->Send1->click();
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText("To: b@example.com\nChain: *\nSubject: s\n\nhello");
+    control<StyledButton>(Form1, "Send1")->click();
     qunsetenv("PELM_FAKE_OUTPUT");
     QCOMPARE(folder.read("fake-record/program.txt"), QByteArray("pelmtor"));
     QTRY_COMPARE(tor.requests().size(), 1);

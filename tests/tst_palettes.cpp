@@ -9,6 +9,7 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -195,56 +196,60 @@ void TestPalettes::everyTextCanBeRead() {
     createWindows();
 
     QList<Measured> all;
-    Form1->Memo1->setPlainText(QStringLiteral("WWWW MMMM\nTo: x@example.org\n"));
-    for (QWidget* shown : std::initializer_list<QWidget*>{Form1->PortLabel1, Form1->TorPort1,
-                                                          Form1->OutfileLbl1, Form1->ColPanel1})
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText(QStringLiteral("WWWW MMMM\nTo: x@example.org\n"));
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             control<QLabel>(Form1, "PortLabel1"), control<QLineEdit>(Form1, "TorPort1"),
+             control<QLabel>(Form1, "OutfileLbl1"), control<BannerPanel>(Form1, "ColPanel1")})
         shown->show();
-    const QList<QWidget*> mainControls = {Form1->Memo1,
-                                          Form1->AddQuotePrefix1,
-                                          Form1->Sent1,
-                                          Form1->Clear1,
-                                          Form1->NewsBasicHerders1,
-                                          Form1->MailBasicHerders1,
-                                          Form1->UseTorLbl1,
-                                          Form1->PortLabel1,
-                                          Form1->TorPort1,
-                                          Form1->OutfileLbl1,
-                                          Form1->ColPanel1,
-                                          Form1->FloatSpinEdit1,
-                                          Form1->MarginOnOffLbl1,
-                                          Form1->Help1,
-                                          Form1->ReplaceEdit1,
-                                          Form1->WordCheck1,
-                                          Form1->HeaderGroupsPanel1,
-                                          Form1->RelayPanel1,
-                                          Form1->Send1,
-                                          Form1->Close1,
-                                          Form1->Config2,
-                                          Form1->Config1,
-                                          Form1->SelectRelay1};
+    const QList<QWidget*> mainControls = {control<QPlainTextEdit>(Form1, "Memo1"),
+                                          control<StyledButton>(Form1, "AddQuotePrefix1"),
+                                          control<StyledButton>(Form1, "Sent1"),
+                                          control<StyledButton>(Form1, "Clear1"),
+                                          control<StyledButton>(Form1, "NewsBasicHerders1"),
+                                          control<StyledButton>(Form1, "MailBasicHerders1"),
+                                          control<QLabel>(Form1, "UseTorLbl1"),
+                                          control<QLabel>(Form1, "PortLabel1"),
+                                          control<QLineEdit>(Form1, "TorPort1"),
+                                          control<QLabel>(Form1, "OutfileLbl1"),
+                                          control<BannerPanel>(Form1, "ColPanel1"),
+                                          control<QSpinBox>(Form1, "FloatSpinEdit1"),
+                                          control<QLabel>(Form1, "MarginOnOffLbl1"),
+                                          control<StyledButton>(Form1, "Help1"),
+                                          control<StyledButton>(Form1, "ReplaceEdit1"),
+                                          control<StyledButton>(Form1, "WordCheck1"),
+                                          control<BannerPanel>(Form1, "HeaderGroupsPanel1"),
+                                          control<BannerPanel>(Form1, "RelayPanel1"),
+                                          control<StyledButton>(Form1, "Send1"),
+                                          control<StyledButton>(Form1, "Close1"),
+                                          control<StyledButton>(Form1, "Config2"),
+                                          control<StyledButton>(Form1, "Config1"),
+                                          control<BannerPanel>(Form1, "SelectRelay1")};
     all += measure(Form1, mainControls);
     // The banners, each in turn over the message area.
-    for (QWidget* banner : std::initializer_list<QWidget*>{
-             Form1->SendingPanel1, Form1->TorSendingPanel1, Form1->WarningPanelL1}) {
-        Form1->SelectRelay1->hide();
+    for (QWidget* banner :
+         std::initializer_list<QWidget*>{control<BannerPanel>(Form1, "SendingPanel1"),
+                                         control<BannerPanel>(Form1, "TorSendingPanel1"),
+                                         control<BannerPanel>(Form1, "WarningPanelL1")}) {
+        control<BannerPanel>(Form1, "SelectRelay1")->hide();
         banner->show();
         banner->raise();
-        all += measure(Form1, {banner == Form1->WarningPanelL1
-                                   ? static_cast<QWidget*>(Form1->WarningLabel1)
+        all += measure(Form1, {banner == control<BannerPanel>(Form1, "WarningPanelL1")
+                                   ? static_cast<QWidget*>(control<QLabel>(Form1, "WarningLabel1"))
                                    : banner});
         banner->hide();
     }
 
-    Form1->WordCheck1->click();
+    control<StyledButton>(Form1, "WordCheck1")->click();
     all += measure(Form3, {Form3->Memo1, Form3->Close1, Form3->Cancel1});
     Form3->hide();
-    Form1->Sent1->click();
+    control<StyledButton>(Form1, "Sent1")->click();
     all += measure(Form4, {Form4->Memo1, Form4->Scrub1, Form4->Close1});
     Form4->hide();
-    Form1->ReplaceEdit1->click();
+    control<StyledButton>(Form1, "ReplaceEdit1")->click();
     all += measure(Form2, {Form2->F2Memo1, Form2->Close1});
     Form2->hide();
-    Form1->Help1->click();
+    control<StyledButton>(Form1, "Help1")->click();
     Form5->TabControl1->setCurrentIndex(2);
     all += measure(Form5, {Form5->TabControl1, Form5->Memo3, Form5->Close1});
     Form5->hide();

@@ -9,6 +9,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -118,7 +119,7 @@ void TestRelays::cleanup() {
 void TestRelays::startWindow() {
     createWindows();
     // Tunnels lead to the test's own SOCKS server.
-    Form1->TorPort1->setText(QString::number(m_socks->port()));
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
     QVERIFY(Form1->ValidateRelayList());
     Form1->LoadRelayList();
 }
@@ -241,7 +242,7 @@ void TestRelays::misconfiguredListStopsWithItsMessage() {
     QCOMPARE(m_answerer->seen,
              QStringList{"box:Misconfigured line in Relays.txt file!  Fix and restart."});
     QCOMPARE(captions.shown, QStringList{"Exit/No"});
-    QCOMPARE(Form1->RelayCB1->count(), 0);
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 0);
 
     // A missing list is a file error; the program goes on.
     QFile::remove(m_folder->file("System/Relays.txt"));
@@ -253,31 +254,31 @@ void TestRelays::misconfiguredListStopsWithItsMessage() {
 void TestRelays::listFilledAsWritten() {
     startWindow();
     QStringList items;
-    for (int i = 0; i < Form1->RelayCB1->count(); ++i)
-        items.append(Form1->RelayCB1->itemText(i));
+    for (int i = 0; i < control<QComboBox>(Form1, "RelayCB1")->count(); ++i)
+        items.append(control<QComboBox>(Form1, "RelayCB1")->itemText(i));
     QCOMPARE(items, (QStringList{"mail.example.com:25", "", "  relay.example.org : 2525  "}));
     // Nothing was chosen: the list's text stays empty.
-    QCOMPARE(Form1->RelayCB1->currentText(), QString());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QVERIFY(!Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(), QString());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     destroyWindows();
 
     // A remembered relay stays chosen when the list is filled.
     m_folder->write("tst_relays.ini", "[TApplication.Form1]\r\nRelayCB1_Text=x.example:1\r\n"
                                       "RelayPanel1_Caption=x.example:1\r\n");
     startWindow();
-    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("x.example:1"));
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("x.example:1"));
-    QVERIFY(Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(), QStringLiteral("x.example:1"));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("x.example:1"));
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     destroyWindows();
 
     // An empty banner counts as no relay chosen.
     m_folder->write("tst_relays.ini", "[TApplication.Form1]\r\nRelayCB1_Text=x.example:1\r\n"
                                       "RelayPanel1_Caption=\r\n");
     startWindow();
-    QCOMPARE(Form1->RelayCB1->currentText(), QString());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QVERIFY(!Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(), QString());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
@@ -288,44 +289,46 @@ void TestRelays::choosingFromThePopupWithTorOn() {
     startWindow();
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    Form1->RelayCB1->setCurrentIndex(0);
-    Form1->RelayCB1->setEditText(QString());
-    Form1->UseTOR1->click();
-    QVERIFY(Form1->UseTOR1->isChecked());
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(QString());
+    control<QCheckBox>(Form1, "UseTOR1")->click();
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
 
     WarningWatch warnings;
-    Form1->RelayPanel1->setFocus();
-    QTest::keyClick(Form1->RelayPanel1, Qt::Key_Space);
+    control<BannerPanel>(Form1, "RelayPanel1")->setFocus();
+    QTest::keyClick(control<BannerPanel>(Form1, "RelayPanel1"), Qt::Key_Space);
     auto* popup = qobject_cast<QWidget*>(QApplication::activePopupWidget());
     QVERIFY(popup);
     const QPoint bannerBottom =
-        Form1->RelayPanel1->mapToGlobal(QPoint(0, Form1->RelayPanel1->height()));
-    const QPoint bannerTop = Form1->RelayPanel1->mapToGlobal(QPoint(0, 0));
+        control<BannerPanel>(Form1, "RelayPanel1")
+            ->mapToGlobal(QPoint(0, control<BannerPanel>(Form1, "RelayPanel1")->height()));
+    const QPoint bannerTop = control<BannerPanel>(Form1, "RelayPanel1")->mapToGlobal(QPoint(0, 0));
     const QRect screen = Form1->screen()->availableGeometry();
     QCOMPARE(popup->x(), qBound(screen.left(), bannerTop.x(), screen.right() - popup->width() + 1));
     QVERIFY2(popup->y() == bannerBottom.y() || popup->geometry().bottom() == bannerTop.y() - 1,
              qPrintable(QStringLiteral("%1 %2").arg(popup->y()).arg(bannerTop.y())));
-    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Down);
-    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Down);
-    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Return);
+    QTest::keyClick(control<QComboBox>(Form1, "RelayCB1")->view(), Qt::Key_Down);
+    QTest::keyClick(control<QComboBox>(Form1, "RelayCB1")->view(), Qt::Key_Down);
+    QTest::keyClick(control<QComboBox>(Form1, "RelayCB1")->view(), Qt::Key_Return);
 
-    QTRY_COMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
-    QVERIFY(Form1->SelectRelay1->isHidden());
-    QVERIFY(Form1->UseTOR1->isChecked());
+    QTRY_COMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+                 QStringLiteral("  relay.example.org : 2525  "));
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(warnings.shown, QStringList());
     QCOMPARE(m_folder->read("pelm.cfg"),
              QByteArray("# SMTPRelay=old.example.net and SMTPPort=26 are replaced\r\n"
                         "SMTPRelayBackup=backup.example.net\r\n"
                         "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\n"
                         "SMTPRelay=127.0.0.1\r\nSMTPPort=" +
-                        Form1->SocatPort1->text().toUtf8() + "\r\n"));
+                        control<QLineEdit>(Form1, "SocatPort1")->text().toUtf8() + "\r\n"));
     QVERIFY(Form1->TorTunnelRunning());
     QTRY_COMPARE(
         livingSocatsWith("SOCKS4A:127.0.0.1:relay.example.org:2525" + torMarker(m_socks->port()))
             .size(),
         qsizetype(1));
     QVERIFY(m_folder->read("socat.txt").contains("relay.example.org:2525,socksport="));
-    QCOMPARE(Form1->focusWidget(), Form1->Memo1);
+    QCOMPARE(Form1->focusWidget(), control<QPlainTextEdit>(Form1, "Memo1"));
     QCOMPARE(m_answerer->seen, QStringList());
 }
 
@@ -333,35 +336,38 @@ void TestRelays::choosingByMouse() {
     startWindow();
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QTest::mouseClick(Form1->Image2, Qt::LeftButton);
-    QTRY_VERIFY(Form1->RelayCB1->view()->isVisible());
-    QAbstractItemView* view = Form1->RelayCB1->view();
+    QTest::mouseClick(control<QLabel>(Form1, "Image2"), Qt::LeftButton);
+    QTRY_VERIFY(control<QComboBox>(Form1, "RelayCB1")->view()->isVisible());
+    QAbstractItemView* view = control<QComboBox>(Form1, "RelayCB1")->view();
     const QRect first = view->visualRect(view->model()->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
-    QTRY_COMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    QTRY_COMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+                 QStringLiteral("mail.example.com:25"));
     QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=mail.example.com\r\nSMTPPort=25\r\n"));
 
     // Closing the list without a choice changes nothing.
-    Form1->RelayPanel1Click();
-    QTRY_VERIFY(Form1->RelayCB1->view()->isVisible());
-    QTest::keyClick(Form1->RelayCB1->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!Form1->RelayCB1->view()->isVisible());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
+    emit control<BannerPanel>(Form1, "RelayPanel1")->clicked();
+    QTRY_VERIFY(control<QComboBox>(Form1, "RelayCB1")->view()->isVisible());
+    QTest::keyClick(control<QComboBox>(Form1, "RelayCB1")->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!control<QComboBox>(Form1, "RelayCB1")->view()->isVisible());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("mail.example.com:25"));
 }
 
 // The start-up run shows the remembered relay and changes nothing else: start-up takes the
 // route after it.
 void TestRelays::startupRunOnlyShowsTheRelay() {
     startWindow();
-    Form1->UseTOR1->click();
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     const QByteArray config = m_folder->read("pelm.cfg");
-    Form1->RelayCB1->setEditText("mail.example.com:25");
+    control<QComboBox>(Form1, "RelayCB1")->setEditText("mail.example.com:25");
     WarningWatch warnings;
     Form1->RelayCB1Change(true);
-    QVERIFY(Form1->UseTOR1->isChecked());
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(warnings.shown, QStringList());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
-    QVERIFY(Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("mail.example.com:25"));
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     QCOMPARE(m_folder->read("pelm.cfg"), config);
     QVERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
     QCOMPARE(m_answerer->seen, QStringList());
@@ -369,9 +375,10 @@ void TestRelays::startupRunOnlyShowsTheRelay() {
 
 void TestRelays::blankItemWritesEmptyKeys() {
     startWindow();
-    Form1->RelayCB1->setCurrentIndex(1);
-    Form1->RelayCB1Change();
-    QCOMPARE(Form1->RelayPanel1->text(), QString());
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(1);
+    emit control<QComboBox>(Form1, "RelayCB1")
+        ->activated(control<QComboBox>(Form1, "RelayCB1")->currentIndex());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QString());
     QVERIFY(m_folder->read("pelm.cfg").endsWith("SMTPRelay=\r\nSMTPPort=\r\n"));
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -384,30 +391,33 @@ void TestRelays::socatNeededOnlyInTorMode() {
     QTemporaryDir emptyPath;
     {
         const PathOverride path(emptyPath.path());
-        Form1->RelayCB1->setCurrentIndex(2);
-        emit Form1->RelayCB1->activated(2);
+        control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(2);
+        emit control<QComboBox>(Form1, "RelayCB1")->activated(2);
     }
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("  relay.example.org : 2525  "));
     QVERIFY(
         m_folder->read("pelm.cfg").endsWith("SMTPRelay=relay.example.org\r\nSMTPPort=2525\r\n"));
     QCOMPARE(m_answerer->seen, QStringList());
     QVERIFY(!m_folder->exists("socat.txt"));
 
-    Form1->UseTOR1->click();
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     QVERIFY(Form1->TorTunnelRunning());
     const QByteArray config = m_folder->read("pelm.cfg");
     const QByteArray record = m_folder->read("socat.txt");
     m_answerer->queue(1);
     {
         const PathOverride path(emptyPath.path());
-        Form1->RelayCB1->setCurrentIndex(0);
-        emit Form1->RelayCB1->activated(0);
+        control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+        emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     }
     QCOMPARE(m_answerer->seen, QStringList{"box:Tor mode needs the program socat, and none was "
                                            "found.  Install socat first."});
-    QVERIFY(Form1->UseTOR1->isChecked());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
-    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("  relay.example.org : 2525  "));
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("  relay.example.org : 2525  "));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(),
+             QStringLiteral("  relay.example.org : 2525  "));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
     QCOMPARE(m_folder->read("socat.txt"), record);
     QVERIFY(Form1->TorTunnelRunning());
@@ -424,22 +434,24 @@ void TestRelays::missingConfigKeepsTheRelayShownBefore_data() {
 void TestRelays::missingConfigKeepsTheRelayShownBefore() {
     QFETCH(bool, tor);
     startWindow();
-    Form1->RelayCB1->setCurrentIndex(2);
-    emit Form1->RelayCB1->activated(2);
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(2);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(2);
     if (tor)
-        Form1->UseTOR1->click();
-    const QString port = Form1->SocatPort1->text();
+        control<QCheckBox>(Form1, "UseTOR1")->click();
+    const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QFile::remove(m_folder->file("pelm.cfg"));
-    Form1->RelayCB1->setCurrentIndex(0);
-    emit Form1->RelayCB1->activated(0);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("  relay.example.org : 2525  "));
-    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("  relay.example.org : 2525  "));
-    QVERIFY(Form1->SelectRelay1->isHidden());
-    QCOMPARE(Form1->UseTOR1->isChecked(), tor);
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("  relay.example.org : 2525  "));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(),
+             QStringLiteral("  relay.example.org : 2525  "));
+    QVERIFY(control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
+    QCOMPARE(control<QCheckBox>(Form1, "UseTOR1")->isChecked(), tor);
     QVERIFY(!m_folder->exists("pelm.cfg"));
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY(m_answerer->seen.first().startsWith("error:Cannot open file"));
-    QCOMPARE(Form1->SocatPort1->text(), port);
+    QCOMPARE(control<QLineEdit>(Form1, "SocatPort1")->text(), port);
     const QList<qint64> socats = livingSocatsWith(torMarker(m_socks->port()));
     QCOMPARE(socats.size(), qsizetype(tor ? 1 : 0));
     if (tor)
@@ -447,11 +459,11 @@ void TestRelays::missingConfigKeepsTheRelayShownBefore() {
 
     // From "Relays": it comes back too.
     Form1->ClearRelayChoice();
-    Form1->RelayCB1->setCurrentIndex(0);
-    emit Form1->RelayCB1->activated(0);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QCOMPARE(Form1->RelayCB1->currentText(), QString());
-    QVERIFY(!Form1->SelectRelay1->isHidden());
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(), QString());
+    QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
 }
 
 void TestRelays::changeAndListSaveEndTheTunnel_data() {
@@ -465,30 +477,30 @@ void TestRelays::changeAndListSaveEndTheTunnel_data() {
 void TestRelays::changeAndListSaveEndTheTunnel() {
     QFETCH(bool, portChange);
     startWindow();
-    Form1->RelayCB1->setCurrentIndex(0);
-    emit Form1->RelayCB1->activated(0);
-    Form1->UseTOR1->click();
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     QVERIFY(Form1->TorTunnelRunning());
     const QByteArray config = m_folder->read("pelm.cfg");
     Socks4aServer otherTor;
     QVERIFY(otherTor.listen());
     if (portChange) {
-        Form1->TorPort1Click();
+        QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
         Form6->TorPort1->setText(QString::number(otherTor.port()));
         Form6->Change1->click();
-        QCOMPARE(Form1->TorPort1->text(), QString::number(otherTor.port()));
+        QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QString::number(otherTor.port()));
     } else {
         Form1->SaveRelayList(QString::fromUtf8(relays).split("\r\n"));
     }
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QVERIFY(Form1->UseTOR1->isChecked());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QVERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
     QVERIFY(!Form1->TorTunnelRunning());
     QCOMPARE(m_folder->read("pelm.cfg"), config);
 
     // The next choice goes through the port shown now.
-    Form1->RelayCB1->setCurrentIndex(0);
-    emit Form1->RelayCB1->activated(0);
+    control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+    emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     QVERIFY(Form1->TorTunnelRunning());
     const quint16 torPort = portChange ? otherTor.port() : m_socks->port();
     QTRY_COMPARE(livingSocatsWith(torMarker(torPort)).size(), qsizetype(1));
@@ -516,8 +528,8 @@ void TestRelays::torPortWindow() {
     QCOMPARE(Form6->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form6"));
 
     // A click on the main window's port box opens it without blocking the main window.
-    Form1->UseTOR1->click();
-    QTest::mouseClick(Form1->TorPort1, Qt::LeftButton);
+    control<QCheckBox>(Form1, "UseTOR1")->click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QTRY_VERIFY(Form6->isVisible());
     QVERIFY(!Form6->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -536,7 +548,7 @@ void TestRelays::torPortWindowKeepsItsPlace() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QVERIFY(!Form6.created()); // nobody saw it yet: not made at start
 
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QTRY_VERIFY(Form6->isVisible());
     const QRect main = Form1->frameGeometry();
     const int ownWidth = Form6->width() + (main.width() - Form1->width());
@@ -548,7 +560,7 @@ void TestRelays::torPortWindowKeepsItsPlace() {
     Form6->Cancel1->click();
     QTRY_VERIFY(!Form6->isVisible());
     Form1->move(300, 200); // the main window moving on does not take it along either
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QTRY_VERIFY(Form6->isVisible());
     QCOMPARE(Form6->pos(), left);
     Form6->Cancel1->click();
@@ -565,17 +577,19 @@ void TestRelays::torPortChangeRefusesBadPorts_data() {
 void TestRelays::torPortChangeRefusesBadPorts() {
     QFETCH(QString, port);
     startWindow();
-    Form1->RelayCB1->setEditText("mail.example.com:25");
-    Form1->RelayPanel1->setText("mail.example.com:25");
-    Form1->TorPort1Click();
+    control<QComboBox>(Form1, "RelayCB1")->setEditText("mail.example.com:25");
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     Form6->TorPort1->setText(port);
     m_answerer->queue(1);
     Form6->Change1->click();
     QCOMPARE(m_answerer->seen, QStringList{"box:The Tor port must be a number from 1 to 65535."});
     QVERIFY(Form6->isVisible());
-    QCOMPARE(Form1->TorPort1->text(), QString::number(m_socks->port()));
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("mail.example.com:25"));
-    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("mail.example.com:25"));
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QString::number(m_socks->port()));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("mail.example.com:25"));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(),
+             QStringLiteral("mail.example.com:25"));
     QVERIFY(!m_folder->exists("tst_relays.ini"));
 }
 
@@ -583,46 +597,46 @@ void TestRelays::torPortChangeRefusesBadPorts() {
 // port apart from the main window's key of the same name. "Cancel" discards the edit.
 void TestRelays::torPortChangeAndCancel() {
     startWindow();
-    Form1->RelayCB1->setEditText("mail.example.com:25");
-    Form1->RelayPanel1->setText("mail.example.com:25");
-    Form1->SelectRelay1->hide();
+    control<QComboBox>(Form1, "RelayCB1")->setEditText("mail.example.com:25");
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("mail.example.com:25");
+    control<BannerPanel>(Form1, "SelectRelay1")->hide();
     const QByteArray config = m_folder->read("pelm.cfg");
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     Form6->TorPort1->setText("9150");
     Form6->Change1->click();
     QVERIFY(Form6->isHidden());
-    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
-    QCOMPARE(Form1->RelayCB1->currentText(), QString());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QVERIFY(!Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9150"));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(), QString());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     QCOMPARE(m_folder->read("pelm.cfg"), config);
     QCOMPARE(m_folder->read("tst_relays.ini"),
              QByteArray("[TApplication.Form6]\r\nTorPort1_Text=9150\r\n"));
 
-    Form1->TorPort1Click();
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
     Form6->TorPort1->setText("1234");
     Form6->Cancel1->click();
     QVERIFY(Form6->isHidden());
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
-    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9150"));
     Form1->SaveSettings();
     destroyWindows();
 
     createWindows();
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
-    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9150"));
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9150"));
 
     // The window opens on the port in use, whatever it kept in its own section.
     Form6->TorPort1->setText("1111");
     Form6->FormCloseQuery();
-    Form1->TorPort1->setText("9151");
-    Form1->TorPort1Click();
+    control<QLineEdit>(Form1, "TorPort1")->setText("9151");
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9151"));
     Form6->TorPort1->setText("2222");
     Form6->Cancel1->click();
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9151"));
-    QCOMPARE(Form1->TorPort1->text(), QStringLiteral("9151"));
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9151"));
     QCOMPARE(m_answerer->seen, QStringList());
 }
 

@@ -5,6 +5,7 @@
 #include "app/windows.h"
 #include "core/quoting.h"
 #include "core/reply.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -696,11 +697,11 @@ void TestReply::wholeRun() {
 }
 
 void TestReply::menuRunThroughClipboard() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("From: me\nNewsgroups: \nSubject: \nChain: *;\nTo: m2n@x\n");
-    QVERIFY(Form1->Margin1->isDownState());
+    QVERIFY(control<StyledButton>(Form1, "Margin1")->isDownState());
     QGuiApplication::clipboard()->setText(kArticle);
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     QCOMPARE(memo->toPlainText(), QStringLiteral("From: me\n"
                                                  "Chain: *;\n"
                                                  "To: m2n@x\n"
@@ -742,10 +743,10 @@ void TestReply::menuRunAddsTheTickedAttribution() {
     QVERIFY(action);
     action->trigger();
     QVERIFY(action->isChecked());
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("To: m2n@x\nSubject: \n");
     QGuiApplication::clipboard()->setText(kArticle);
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     const QString quoted = ">\n> First line.\n>> older quote\n>\n> Last line.";
     // A mail template: the article's groups are not carried.
     QVERIFY2(memo->toPlainText().endsWith("Subject: Re: Hello\n\n" +
@@ -772,24 +773,25 @@ void TestReply::menuRunSaysWhatItChanged_data() {
 void TestReply::menuRunSaysWhatItChanged() {
     QFETCH(QString, article);
     QFETCH(QStringList, boxes);
-    Form1->Memo1->setPlainText(kNewsTemplate.join('\n'));
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(kNewsTemplate.join('\n'));
     QGuiApplication::clipboard()->setText(article);
     for (qsizetype i = 0; i < boxes.size(); ++i)
         m_answerer->queue(1);
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     QCOMPARE(m_answerer->seen, boxes);
     QCOMPARE(m_answerer->unexpected, 0);
     // A reply by mail names neither the news gateway nor any group.
     const bool byMail = !boxes.isEmpty() && boxes.first().contains("poster");
-    QCOMPARE(Form1->Memo1->toPlainText().contains("mail2news"), !byMail);
-    QCOMPARE(Form1->Memo1->toPlainText().contains("Newsgroups:"), !byMail);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().contains("mail2news"), !byMail);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().contains("Newsgroups:"),
+             !byMail);
 }
 
 void TestReply::menuRunPutsTheCaretAboveTheSignature() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("To: \nChain: *;\nSubject: \n\n-- \nAnon\n");
     QGuiApplication::clipboard()->setText(kPlainNews);
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     QCOMPARE(memo->toPlainText(), QStringLiteral("To: Dan <dan@example.org>\nChain: *;\n"
                                                  "References: <d4@example.org>\n"
                                                  "Subject: Re: Hello\n\n>\n> Hi.\n\n-- \nAnon"));
@@ -799,10 +801,10 @@ void TestReply::menuRunPutsTheCaretAboveTheSignature() {
 
 // Lines broken with Shift+Enter are lines of their own for the template's clean-up.
 void TestReply::shiftEnterTemplateLinesCleanedOneByOne() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText(QStringLiteral("To: m2n@x\u2028Subject: \u2028Chain: *;\n"));
     QGuiApplication::clipboard()->setText("Subject: S\n\nbody");
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     QCOMPARE(memo->toPlainText(),
              QStringLiteral("To: m2n@x\nChain: *;\nSubject: Re: S\n\n>\n> body"));
 }
@@ -815,39 +817,40 @@ void TestReply::blankTemplateRefused_data() {
 
 void TestReply::blankTemplateRefused() {
     QFETCH(QString, text);
-    Form1->Memo1->setPlainText(text);
-    Form1->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
+    control<QPlainTextEdit>(Form1, "Memo1")->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QGuiApplication::clipboard()->setText(kArticle);
     m_answerer->queue(1);
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     QCOMPARE(m_answerer->seen,
              QStringList{"box:You must select 'News', 'Mail', or header from group box first."});
-    QCOMPARE(Form1->Memo1->toPlainText(), text);
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), text);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 void TestReply::emptyClipboardOnlyMovesCaret() {
     const QString text = QStringLiteral("Subject: \nTo: x\n\nbody");
-    Form1->Memo1->setPlainText(text);
-    Form1->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
+    control<QPlainTextEdit>(Form1, "Memo1")->setLineWrapMode(QPlainTextEdit::NoWrap);
     QGuiApplication::clipboard()->clear();
-    Form1->ReFormatMenu1->trigger();
-    QCOMPARE(Form1->Memo1->toPlainText(), text);
-    QCOMPARE(Form1->Memo1->textCursor().position(), int(text.size()));
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth); // Margin1 is pressed
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), text);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().position(), int(text.size()));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(),
+             QPlainTextEdit::WidgetWidth); // Margin1 is pressed
 }
 
 void TestReply::missingConversionFileKeepsText() {
     QFile::remove(m_folder->file("System/ClipboardConversion.txt"));
     const QString text = QStringLiteral("Subject: \nTo: x");
-    Form1->Memo1->setPlainText(text);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
     QGuiApplication::clipboard()->setText(kArticle);
-    Form1->ReFormatMenu1->trigger();
+    control<QAction>(Form1, "ReFormatMenu1")->trigger();
     QCOMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().contains("ClipboardConversion.txt"));
-    QCOMPARE(Form1->Memo1->toPlainText(), text);
-    QCOMPARE(Form1->Memo1->textCursor().position(), 0);
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), text);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().position(), 0);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 QTEST_MAIN(TestReply)

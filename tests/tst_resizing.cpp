@@ -10,6 +10,7 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "settings/inipropstorage.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -50,9 +51,12 @@ QMap<QString, QRect> places(QWidget* window) {
 // The top bar's controls the user can see, in the window's coordinates.
 QList<std::pair<QString, QRect>> visibleBarControls() {
     QList<std::pair<QString, QRect>> result;
-    for (QWidget* control : Form1->Panel20->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (control->isVisibleTo(Form1) && control != Form1->TorParametersBtn1 &&
-            control != static_cast<QWidget*>(Form1->HeaderGroups1)) // under its banner by design
+    for (QWidget* control :
+         control<QFrame>(Form1, "Panel20")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->isVisibleTo(Form1) &&
+            control != ::control<StyledButton>(Form1, "TorParametersBtn1") &&
+            control != static_cast<QWidget*>(::control<QComboBox>(
+                           Form1, "HeaderGroups1"))) // under its banner by design
             result.append(
                 {control->objectName(), QRect(control->mapTo(Form1, QPoint()), control->size())});
     return result;
@@ -134,22 +138,24 @@ void TestResizing::largerWindowGivesTheRoomToTheMessage() {
         QSKIP("screen too small");
     Form1->resize(larger);
     const QSize grown = larger - kDesign;
-    QCOMPARE(Form1->Memo1->geometry(), QRect(0, 26, 943 + grown.width(), 498 + grown.height()));
-    QCOMPARE(Form1->Panel20->width(), larger.width());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->geometry(),
+             QRect(0, 26, 943 + grown.width(), 498 + grown.height()));
+    QCOMPARE(control<QFrame>(Form1, "Panel20")->width(), larger.width());
     // The right-hand group keeps its distance from the right edge, the left one its place.
-    QCOMPARE(Form1->Margin1->geometry().right(), larger.width() - 4);
-    QCOMPARE(Form1->FloatSpinEdit1->x(), 714 + grown.width());
-    QCOMPARE(Form1->UseTOR1->pos(), QPoint(429, 4));
+    QCOMPARE(control<StyledButton>(Form1, "Margin1")->geometry().right(), larger.width() - 4);
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->x(), 714 + grown.width());
+    QCOMPARE(control<QCheckBox>(Form1, "UseTOR1")->pos(), QPoint(429, 4));
     // The bottom row keeps to the bottom; "Send" and "Close" to the middle.
-    QCOMPARE(Form1->RelayPanel1->pos(), QPoint(4, 529 + grown.height()));
-    QCOMPARE(Form1->Config1->geometry().right(), larger.width() - 9);
-    QCOMPARE(Form1->Config1->y(), 533 + grown.height());
-    QCOMPARE(Form1->Send1->pos(), QPoint(395 + grown.width() / 2, 529 + grown.height()));
-    QCOMPARE(Form1->Close1->x(), 472 + grown.width() / 2);
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->pos(), QPoint(4, 529 + grown.height()));
+    QCOMPARE(control<StyledButton>(Form1, "Config1")->geometry().right(), larger.width() - 9);
+    QCOMPARE(control<StyledButton>(Form1, "Config1")->y(), 533 + grown.height());
+    QCOMPARE(control<StyledButton>(Form1, "Send1")->pos(),
+             QPoint(395 + grown.width() / 2, 529 + grown.height()));
+    QCOMPARE(control<StyledButton>(Form1, "Close1")->x(), 472 + grown.width() / 2);
     // The banners stay in the middle of the message area.
-    QCOMPARE(Form1->SendingPanel1->pos(),
+    QCOMPARE(control<BannerPanel>(Form1, "SendingPanel1")->pos(),
              QPoint(386, 253) + QPoint(grown.width() / 2, grown.height() / 2));
-    QCOMPARE(Form1->WarningPanelL1->pos(),
+    QCOMPARE(control<BannerPanel>(Form1, "WarningPanelL1")->pos(),
              QPoint(357, 253) + QPoint(grown.width() / 2, grown.height() / 2));
 }
 
@@ -168,11 +174,11 @@ void TestResizing::narrowWindowPutsTheBarOnMoreRows() {
     QFETCH(int, width);
     QFETCH(bool, tor);
     QFETCH(bool, outfile);
-    Form1->PortLabel1->setVisible(tor);
-    Form1->TorPort1->setVisible(tor);
-    Form1->OutfileSendTo1->setVisible(outfile);
-    Form1->OutfileLbl1->setVisible(outfile);
-    Form1->ColPanel1->show();
+    control<QLabel>(Form1, "PortLabel1")->setVisible(tor);
+    control<QLineEdit>(Form1, "TorPort1")->setVisible(tor);
+    control<QCheckBox>(Form1, "OutfileSendTo1")->setVisible(outfile);
+    control<QLabel>(Form1, "OutfileLbl1")->setVisible(outfile);
+    control<BannerPanel>(Form1, "ColPanel1")->show();
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     Form1->resize(kDesign);
@@ -189,19 +195,23 @@ void TestResizing::narrowWindowPutsTheBarOnMoreRows() {
     QCOMPARE(bar.size(), built.size());
     for (qsizetype i = 0; i < bar.size(); ++i) {
         QVERIFY2(Form1->rect().contains(bar[i].second), qPrintable(bar[i].first));
-        QVERIFY2(Form1->Panel20->geometry().contains(bar[i].second), qPrintable(bar[i].first));
+        QVERIFY2(control<QFrame>(Form1, "Panel20")->geometry().contains(bar[i].second),
+                 qPrintable(bar[i].first));
         for (qsizetype j = i + 1; j < bar.size(); ++j)
             QVERIFY2(!bar[i].second.intersects(bar[j].second) ||
                          touching.contains(bar[i].first + u' ' + bar[j].first),
                      qPrintable(bar[i].first + u' ' + bar[j].first));
     }
     // The message area starts right under the bar and ends above the bottom row.
-    QCOMPARE(Form1->Memo1->y(), Form1->Panel20->geometry().bottom());
-    QCOMPARE(Form1->Memo1->geometry().bottom(), 400 - 33);
-    QVERIFY(Form1->Memo1->height() > 40);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->y(),
+             control<QFrame>(Form1, "Panel20")->geometry().bottom());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->geometry().bottom(), 400 - 33);
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->height() > 40);
     // The bottom row: in the window, nothing over anything else.
-    const QList<QWidget*> row = {Form1->RelayPanel1, Form1->Send1, Form1->Close1, Form1->Config2,
-                                 Form1->Config1};
+    const QList<QWidget*> row = {
+        control<BannerPanel>(Form1, "RelayPanel1"), control<StyledButton>(Form1, "Send1"),
+        control<StyledButton>(Form1, "Close1"), control<StyledButton>(Form1, "Config2"),
+        control<StyledButton>(Form1, "Config1")};
     for (qsizetype i = 0; i < row.size(); ++i) {
         QVERIFY(Form1->rect().contains(row[i]->geometry()));
         for (qsizetype j = i + 1; j < row.size(); ++j)
@@ -209,7 +219,9 @@ void TestResizing::narrowWindowPutsTheBarOnMoreRows() {
                      qPrintable(row[i]->objectName() + u' ' + row[j]->objectName()));
     }
     // The hint-only button stays out of sight below the bar.
-    QVERIFY(!Form1->Panel20->rect().intersects(Form1->TorParametersBtn1->geometry()));
+    QVERIFY(!control<QFrame>(Form1, "Panel20")
+                 ->rect()
+                 .intersects(control<StyledButton>(Form1, "TorParametersBtn1")->geometry()));
 }
 
 void TestResizing::minimumSize() {
@@ -218,9 +230,10 @@ void TestResizing::minimumSize() {
     Form1->resize(100, 100);
     QCOMPARE(Form1->size(), Form1->minimumSize());
     QVERIFY(Form1->minimumWidth() <= 640 - 20); // fits a 1280-pixel screen at 2x
-    QVERIFY(Form1->Send1->isVisible());
-    QVERIFY(Form1->rect().contains(Form1->Close1->geometry()));
-    QVERIFY(Form1->rect().contains(Form1->Margin1->mapTo(Form1, QPoint(27, 17))));
+    QVERIFY(control<StyledButton>(Form1, "Send1")->isVisible());
+    QVERIFY(Form1->rect().contains(control<StyledButton>(Form1, "Close1")->geometry()));
+    QVERIFY(Form1->rect().contains(
+        control<StyledButton>(Form1, "Margin1")->mapTo(Form1, QPoint(27, 17))));
 }
 
 void TestResizing::maximised() {
@@ -229,8 +242,8 @@ void TestResizing::maximised() {
     Form1->showMaximized();
     QTRY_VERIFY(Form1->isMaximized());
     QTRY_VERIFY(Form1->width() >= freeArea().width() - 10);
-    QCOMPARE(Form1->Memo1->width(), Form1->width());
-    QCOMPARE(Form1->Close1->geometry().bottom(), Form1->height() - 4);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->width(), Form1->width());
+    QCOMPARE(control<StyledButton>(Form1, "Close1")->geometry().bottom(), Form1->height() - 4);
     Form1->SaveSettings();
     QCOMPARE(settingsFile().value(QStringLiteral("TApplication.Form1"),
                                   QStringLiteral("Form1_Maximized")),
@@ -262,7 +275,7 @@ void TestResizing::geometryKept() {
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QCOMPARE(Form1->size(), placed.size());
     QTRY_COMPARE(Form1->pos(), placed.topLeft());
-    QCOMPARE(Form1->Memo1->width(), 700);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->width(), 700);
 }
 
 void TestResizing::savedGeometryLargerThanTheScreen() {
@@ -280,7 +293,7 @@ void TestResizing::savedGeometryLargerThanTheScreen() {
                                 .arg(Form1->width())
                                 .arg(Form1->height())));
     QVERIFY(Form1->width() >= freeArea().width() - 20);
-    QVERIFY(Form1->rect().contains(Form1->Close1->geometry()));
+    QVERIFY(Form1->rect().contains(control<StyledButton>(Form1, "Close1")->geometry()));
 }
 
 void TestResizing::fileWithoutGeometryOpensAsBuilt() {

@@ -8,6 +8,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -160,7 +161,7 @@ void TestRoute::windowAndFileAgree() {
     };
     // The first run: Tor through stand-in A, the file as left by an outfile run.
     createWindows();
-    Form1->TorPort1->setText(torPorts[0]);
+    control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
     Form1->SaveSettings();
     destroyWindows();
     start();
@@ -193,7 +194,7 @@ void TestRoute::windowAndFileAgree() {
         case 0:
         case 1: {
             name = QStringLiteral("Tor");
-            Form1->UseTOR1->click();
+            control<QCheckBox>(Form1, "UseTOR1")->click();
             const bool refused =
                 !model.tor && (noSocat || (model.relay && !tunnelable(*model.relay)));
             writes = !refused;
@@ -206,12 +207,12 @@ void TestRoute::windowAndFileAgree() {
         case 2: {
             if (!model.outfileShown) {
                 name = QStringLiteral("show outfile");
-                Form1->OutfileShowCBx1->trigger();
+                control<QAction>(Form1, "OutfileShowCBx1")->trigger();
                 model.outfileShown = true;
                 break;
             }
             name = QStringLiteral("outfile");
-            Form1->OutfileSendTo1->click();
+            control<QCheckBox>(Form1, "OutfileSendTo1")->click();
             writes = true;
             model.outfile = !model.outfile;
             model.tor = false;
@@ -219,7 +220,7 @@ void TestRoute::windowAndFileAgree() {
         }
         case 3: {
             name = QStringLiteral("hide outfile");
-            Form1->OutfileShowCBx1->trigger();
+            control<QAction>(Form1, "OutfileShowCBx1")->trigger();
             if (model.outfileShown) {
                 writes = model.outfile;
                 model.outfile = false;
@@ -233,8 +234,8 @@ void TestRoute::windowAndFileAgree() {
         case 5: {
             const int index = int(random.bounded(items.size()));
             name = QStringLiteral("relay '%1'").arg(items[index]);
-            Form1->RelayCB1->setCurrentIndex(index);
-            emit Form1->RelayCB1->activated(index);
+            control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(index);
+            emit control<QComboBox>(Form1, "RelayCB1")->activated(index);
             const bool refused = model.tor && (noSocat || !tunnelable(items[index]));
             writes = !refused;
             if (!refused)
@@ -245,7 +246,7 @@ void TestRoute::windowAndFileAgree() {
             const QString port = torPorts[random.bounded(torPorts.size())];
             const bool change = random.bounded(2) == 0;
             name = QStringLiteral("Tor port %1, %2").arg(port, change ? "Change" : "Cancel");
-            Form1->TorPort1Click();
+            QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
             QCOMPARE(Form6->TorPort1->text(), model.torPort);
             Form6->TorPort1->setText(port);
             (change ? Form6->Change1 : Form6->Cancel1)->click();
@@ -289,20 +290,26 @@ void TestRoute::windowAndFileAgree() {
         const QByteArray trailText = trail.right(600).toUtf8();
 
         // The window is where the model says.
-        QVERIFY2(Form1->UseTOR1->isChecked() == model.tor, trailText);
-        QVERIFY2(Form1->OutfileSendTo1->isChecked() == model.outfile, trailText);
-        QVERIFY2(!Form1->OutfileSendTo1->isHidden() == model.outfileShown, trailText);
-        QVERIFY2(Form1->TorPort1->text() == model.torPort, trailText);
-        const bool chosen = Form1->RelayPanel1->text() != QLatin1String("Relays");
+        QVERIFY2(control<QCheckBox>(Form1, "UseTOR1")->isChecked() == model.tor, trailText);
+        QVERIFY2(control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked() == model.outfile,
+                 trailText);
+        QVERIFY2(!control<QCheckBox>(Form1, "OutfileSendTo1")->isHidden() == model.outfileShown,
+                 trailText);
+        QVERIFY2(control<QLineEdit>(Form1, "TorPort1")->text() == model.torPort, trailText);
+        const bool chosen =
+            control<BannerPanel>(Form1, "RelayPanel1")->text() != QLatin1String("Relays");
         QVERIFY2(chosen == model.relay.has_value(), trailText);
         if (chosen) {
-            QVERIFY2(Form1->RelayPanel1->text() == *model.relay, trailText);
-            QVERIFY2(Form1->RelayCB1->currentText() == *model.relay, trailText);
+            QVERIFY2(control<BannerPanel>(Form1, "RelayPanel1")->text() == *model.relay, trailText);
+            QVERIFY2(control<QComboBox>(Form1, "RelayCB1")->currentText() == *model.relay,
+                     trailText);
         }
-        QVERIFY2(Form1->SelectRelay1->isHidden() == chosen, trailText);
-        QVERIFY2(lookOf(Form1->UseTorLbl1) == (model.tor ? "on" : "off"), trailText);
-        QVERIFY2(lookOf(Form1->OutfileLbl1) == (model.outfile ? "on" : "off"), trailText);
-        QVERIFY2(Form1->TorPort1->isHidden() == !model.tor, trailText);
+        QVERIFY2(control<BannerPanel>(Form1, "SelectRelay1")->isHidden() == chosen, trailText);
+        QVERIFY2(lookOf(control<QLabel>(Form1, "UseTorLbl1")) == (model.tor ? "on" : "off"),
+                 trailText);
+        QVERIFY2(lookOf(control<QLabel>(Form1, "OutfileLbl1")) == (model.outfile ? "on" : "off"),
+                 trailText);
+        QVERIFY2(control<QLineEdit>(Form1, "TorPort1")->isHidden() == !model.tor, trailText);
 
         // The file holds the keys of the route shown; keys the window says nothing about keep
         // what the file held.
@@ -312,7 +319,7 @@ void TestRoute::windowAndFileAgree() {
         const bool tunnel = model.tor && model.relay;
         if (tunnel) {
             expected[3] = QStringLiteral("127.0.0.1");
-            expected[4] = Form1->SocatPort1->text();
+            expected[4] = control<QLineEdit>(Form1, "SocatPort1")->text();
         } else if (model.relay) {
             const qsizetype colon = model.relay->indexOf(u':');
             expected[3] = model.relay->left(colon).trimmed();
@@ -410,10 +417,10 @@ void TestRoute::outsideChangesNeverRoute() {
         createWindows();
         Form1->FirstActivation = true;
         Form1->FormActivate();
-        Form1->SaveMsgs1->setDownState(true);
+        control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     };
     createWindows();
-    Form1->TorPort1->setText(torPorts[0]);
+    control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
     Form1->SaveSettings();
     destroyWindows();
     start();
@@ -424,17 +431,17 @@ void TestRoute::outsideChangesNeverRoute() {
     auto windowAction = [&](int which) -> QString {
         switch (which) {
         case 0:
-            Form1->UseTOR1->click();
+            control<QCheckBox>(Form1, "UseTOR1")->click();
             return QStringLiteral("Tor");
         case 1:
-            if (Form1->OutfileSendTo1->isHidden())
-                Form1->OutfileShowCBx1->trigger();
-            Form1->OutfileSendTo1->click();
+            if (control<QCheckBox>(Form1, "OutfileSendTo1")->isHidden())
+                control<QAction>(Form1, "OutfileShowCBx1")->trigger();
+            control<QCheckBox>(Form1, "OutfileSendTo1")->click();
             return QStringLiteral("outfile");
         default: {
             const int index = int(random.bounded(items.size()));
-            Form1->RelayCB1->setCurrentIndex(index);
-            emit Form1->RelayCB1->activated(index);
+            control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(index);
+            emit control<QComboBox>(Form1, "RelayCB1")->activated(index);
             return QStringLiteral("relay '%1'").arg(items[index]);
         }
         }
@@ -446,7 +453,8 @@ void TestRoute::outsideChangesNeverRoute() {
             : key == u"Pooldir"                     ? QStringList{"pool", "pooltor"}
             : key == u"SMTPRelay"
                 ? QStringList{"127.0.0.1", "relay-a.example.org", "evil.example.org"}
-                : QStringList{Form1->SocatPort1->text(), "2525", "25", m_closedPort};
+                : QStringList{control<QLineEdit>(Form1, "SocatPort1")->text(), "2525", "25",
+                              m_closedPort};
         return choices[random.bounded(choices.size())];
     };
 
@@ -486,7 +494,7 @@ void TestRoute::outsideChangesNeverRoute() {
             break;
         }
         case 5: { // the "cfg" editor opened, the route changed, the stale text saved
-            Form1->Config1Click();
+            control<StyledButton>(Form1, "Config1")->click();
             const QByteArray opened = m_folder->read("pelm.cfg");
             const QString changed = windowAction(int(random.bounded(3)));
             if (m_folder->read("pelm.cfg") != opened)
@@ -514,14 +522,15 @@ void TestRoute::outsideChangesNeverRoute() {
             name = QStringLiteral("socat killed");
             if (!socats.isEmpty() && random.bounded(2)) {
                 impostor = std::make_unique<QTcpServer>();
-                if (impostor->listen(QHostAddress::LocalHost,
-                                     quint16(Form1->SocatPort1->text().toInt())))
+                if (impostor->listen(
+                        QHostAddress::LocalHost,
+                        quint16(control<QLineEdit>(Form1, "SocatPort1")->text().toInt())))
                     name += QStringLiteral(", port taken");
             }
             break;
         }
         case 8: { // Tor closes the port shown, or starts again there
-            const QString port = Form1->TorPort1->text();
+            const QString port = control<QLineEdit>(Form1, "TorPort1")->text();
             if (m_torA && port == QString::number(m_torA->port())) {
                 m_torA.reset();
                 name = QStringLiteral("Tor closed");
@@ -548,16 +557,17 @@ void TestRoute::outsideChangesNeverRoute() {
             ++sends;
             // What the test sees for itself: the file, the window, the processes, the ports.
             const QByteArray config = m_folder->read("pelm.cfg");
-            const bool tor = Form1->UseTOR1->isChecked();
-            const bool outfile = Form1->OutfileSendTo1->isChecked();
-            const bool chosen = Form1->RelayPanel1->text() != QLatin1String("Relays");
-            const QString relay = Form1->RelayPanel1->text();
+            const bool tor = control<QCheckBox>(Form1, "UseTOR1")->isChecked();
+            const bool outfile = control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked();
+            const bool chosen =
+                control<BannerPanel>(Form1, "RelayPanel1")->text() != QLatin1String("Relays");
+            const QString relay = control<BannerPanel>(Form1, "RelayPanel1")->text();
             QMap<QString, QString> wanted{{"Outfile", outfile ? "true" : "false"},
                                           {"Pooldir", outfile ? "pooltor" : "pool"},
                                           {"SendMail", tor ? "false" : "true"}};
             if (chosen && tor) {
                 wanted["SMTPRelay"] = QStringLiteral("127.0.0.1");
-                wanted["SMTPPort"] = Form1->SocatPort1->text();
+                wanted["SMTPPort"] = control<QLineEdit>(Form1, "SocatPort1")->text();
             } else if (chosen) {
                 const qsizetype colon = relay.indexOf(u':');
                 wanted["SMTPRelay"] = colon < 0 ? QString() : relay.left(colon).trimmed();
@@ -576,8 +586,8 @@ void TestRoute::outsideChangesNeverRoute() {
                 }
             }
             if (why.isEmpty() && tor) {
-                const QString listen =
-                    QStringLiteral("TCP-LISTEN:%1,").arg(Form1->SocatPort1->text());
+                const QString listen = QStringLiteral("TCP-LISTEN:%1,")
+                                           .arg(control<QLineEdit>(Form1, "SocatPort1")->text());
                 auto ourTunnel = [&] {
                     const QList<ProcessEntry> socats = ourSocats(torPorts);
                     return std::any_of(socats.cbegin(), socats.cend(), [&](const auto& e) {
@@ -592,10 +602,11 @@ void TestRoute::outsideChangesNeverRoute() {
                     ours = ourTunnel();
                 }
                 const bool taken = impostor && impostor->isListening() &&
-                                   impostor->serverPort() == Form1->SocatPort1->text().toInt();
+                                   impostor->serverPort() ==
+                                       control<QLineEdit>(Form1, "SocatPort1")->text().toInt();
                 if (!ours || taken)
                     why = QStringLiteral("no tunnel of ours");
-                else if (!acceptsOn(Form1->TorPort1->text()))
+                else if (!acceptsOn(control<QLineEdit>(Form1, "TorPort1")->text()))
                     why = QStringLiteral("Tor not listening");
             }
             const bool shouldRun = why.isEmpty();
@@ -604,8 +615,8 @@ void TestRoute::outsideChangesNeverRoute() {
             QDir(m_folder->file("fake-record")).removeRecursively();
             const QString message =
                 QStringLiteral("To: x@example.org\nChain: *,*\nSubject: s\n\nbody");
-            Form1->Memo1->setPlainText(message);
-            Form1->Send1->click();
+            control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
+            control<StyledButton>(Form1, "Send1")->click();
             const bool ran = m_folder->exists("fake-record/program.txt");
             name += shouldRun ? QStringLiteral(" (goes)") : QStringLiteral(" (stops: %1)").arg(why);
             const QByteArray trailText = (trail + name).right(900).toUtf8();
@@ -617,7 +628,8 @@ void TestRoute::outsideChangesNeverRoute() {
                 QVERIFY2(QFileInfo(m_folder->file("System/SentMessages.txt")).size() > archived,
                          trailText);
             } else {
-                QVERIFY2(Form1->Memo1->toPlainText() == message, trailText);
+                QVERIFY2(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText() == message,
+                         trailText);
                 QVERIFY2(QFileInfo(m_folder->file("System/SentMessages.txt")).size() == archived,
                          trailText);
                 QVERIFY2(m_folder->read("sendmessage.txt").isEmpty(), trailText);

@@ -6,6 +6,7 @@
 
 #include "widgets/typedtext.h"
 
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -14,8 +15,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -74,7 +75,7 @@ private slots:
     void outgoingCopyReleasedAfterTheRun();
 
 private:
-    void send() { Form1->Send1->click(); }
+    void send() { control<StyledButton>(Form1, "Send1")->click(); }
     QString recorded(const QString& name) const {
         return QString::fromUtf8(m_folder->read("fake-record/" + name));
     }
@@ -100,8 +101,8 @@ void TestSend::init() {
     m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
     createWindows();
     // The stand-in relays nothing; no tunnel or switch handler runs in these tests.
-    Form1->SaveMsgs1->setDownState(false);
-    Form1->Memo1->setPlainText(kMessage);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(kMessage);
     m_answerer = std::make_unique<ModalAnswerer>();
     for (const char* name : {"PELM_FAKE_OUTPUT", "PELM_FAKE_DELAY_MS", "PELM_FAKE_EXIT",
                              "PELM_FAKE_SIGNAL", "PELM_FAKE_HANG"})
@@ -135,16 +136,17 @@ void TestSend::sendsExactArgumentsAndFile() {
                         "\r\ncontent-type: text/plain; charset=utf-8\r\n\r\nBody line "
                         "one\r\nlast line\r\n"));
 
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("Queued 1 message.\nMessage sent!"));
     QVERIFY(m_folder->exists("sendmessage.txt"));
     QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray()); // scrubbed after success
-    QVERIFY(!Form1->SendingPanel1->isVisible());
-    QVERIFY(!Form1->Margin1->isDownState());
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!control<BannerPanel>(Form1, "SendingPanel1")->isVisible());
+    QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
 
     // The report replaced the message as one step that can be undone.
-    Form1->Memo1->undo();
-    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    control<QPlainTextEdit>(Form1, "Memo1")->undo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
 }
 
 void TestSend::forgedHeadersNeverReachTheRemailer_data() {
@@ -167,12 +169,13 @@ void TestSend::forgedHeadersNeverReachTheRemailer_data() {
 void TestSend::forgedHeadersNeverReachTheRemailer() {
     QFETCH(QString, text);
     QFETCH(QString, box);
-    Form1->SaveMsgs1->setDownState(true);
-    Form1->Memo1->setPlainText(text);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
     m_answerer->queue(1);
     send();
     QCOMPARE(m_answerer->seen, QStringList{box});
-    QCOMPARE(typedText(Form1->Memo1), text); // as typed: the plain-text view turns U+00A0 to blanks
+    QCOMPARE(typedText(control<QPlainTextEdit>(Form1, "Memo1")),
+             text); // as typed: the plain-text view turns U+00A0 to blanks
     QVERIFY(!m_folder->exists("fake-record/program.txt"));
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("System/SentMessages.txt"));
@@ -182,10 +185,10 @@ void TestSend::forgedHeadersNeverReachTheRemailer() {
 // the last question the send stops: no run, the message file scrubbed, the archive entry
 // taken back, and the user told what differs.
 void TestSend::routeChangedOutsideStopsTheSend() {
-    Form1->SaveMsgs1->setDownState(true);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     {
-        const QSignalBlocker quiet(Form1->OutfileSendTo1);
-        Form1->OutfileSendTo1->setChecked(true);
+        const QSignalBlocker quiet(control<QCheckBox>(Form1, "OutfileSendTo1"));
+        control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(true);
     }
     QCOMPARE(Form1->TakeShownRoute(), QString());
     m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
@@ -201,32 +204,38 @@ void TestSend::routeChangedOutsideStopsTheSend() {
     QVERIFY(!m_folder->exists("fake-record/program.txt"));
     QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
     QCOMPARE(m_folder->read("System/SentMessages.txt"), QByteArray("earlier entry\r\n"));
-    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
 }
 
 // Whatever was typed and sent before, the undo history after a send holds that send's one
 // step: Undo brings the message back, and nothing older stays in memory.
 void TestSend::undoHistoryKeepsOnlyTheLastSend() {
     qputenv("PELM_FAKE_OUTPUT", "Queued 1 message.\n");
-    QTextCursor caret(Form1->Memo1->document());
+    QTextCursor caret(control<QPlainTextEdit>(Form1, "Memo1")->document());
     caret.movePosition(QTextCursor::End);
     caret.insertText(QStringLiteral("typed before the first send\n"));
     send();
     const QString second = kMessage + QStringLiteral("and a second message\n");
-    Form1->Memo1->selectAll();
-    Form1->Memo1->insertPlainText(second);
+    control<QPlainTextEdit>(Form1, "Memo1")->selectAll();
+    control<QPlainTextEdit>(Form1, "Memo1")->insertPlainText(second);
     send();
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
-    QVERIFY(!Form1->Memo1->document()->isModified()); // the report is no typed message
-    Form1->Memo1->undo();
-    QCOMPARE(Form1->Memo1->toPlainText(), second);
-    QVERIFY(Form1->Memo1->document()->isModified()); // the message back is one to keep
-    QVERIFY(!Form1->Memo1->document()->isUndoAvailable());
-    Form1->Memo1->redo();
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Queued 1 message.\nMessage sent!"));
-    QVERIFY(!Form1->Memo1->document()->isModified());
-    Form1->Memo1->undo();
-    QCOMPARE(Form1->Memo1->toPlainText(), second);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(!control<QPlainTextEdit>(Form1, "Memo1")
+                 ->document()
+                 ->isModified()); // the report is no typed message
+    control<QPlainTextEdit>(Form1, "Memo1")->undo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), second);
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")
+                ->document()
+                ->isModified()); // the message back is one to keep
+    QVERIFY(!control<QPlainTextEdit>(Form1, "Memo1")->document()->isUndoAvailable());
+    control<QPlainTextEdit>(Form1, "Memo1")->redo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("Queued 1 message.\nMessage sent!"));
+    QVERIFY(!control<QPlainTextEdit>(Form1, "Memo1")->document()->isModified());
+    control<QPlainTextEdit>(Form1, "Memo1")->undo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), second);
 }
 
 void TestSend::dummiesAndToolsFollowTheSwitches_data() {
@@ -260,13 +269,13 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
     QFETCH(QString, arguments);
     QFETCH(QString, report);
     qputenv("PELM_FAKE_OUTPUT", "empty");
-    Form1->SendDummyMsgs1->setChecked(dummies);
+    control<QAction>(Form1, "SendDummyMsgs1")->setChecked(dummies);
     {
         // Only the state the send reads; the switches' own handlers are tested elsewhere.
-        const QSignalBlocker torBlocker(Form1->UseTOR1);
-        const QSignalBlocker outfileBlocker(Form1->OutfileSendTo1);
-        Form1->UseTOR1->setChecked(tor);
-        Form1->OutfileSendTo1->setChecked(outfile);
+        const QSignalBlocker torBlocker(control<QCheckBox>(Form1, "UseTOR1"));
+        const QSignalBlocker outfileBlocker(control<QCheckBox>(Form1, "OutfileSendTo1"));
+        control<QCheckBox>(Form1, "UseTOR1")->setChecked(tor);
+        control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(outfile);
     }
     Socks4aServer torClient; // stands in for Tor's port, which the send checks
     if (tor) {
@@ -274,18 +283,18 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\nSMTPRelay=127.0.0.1\r\n"
                                     "SMTPPort=25\r\n");
         QVERIFY(torClient.listen());
-        Form1->TorPort1->setText(QString::number(torClient.port()));
-        const QSignalBlocker quiet(Form1->RelayCB1);
-        Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:25"));
-        Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:25"));
+        control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(torClient.port()));
+        const QSignalBlocker quiet(control<QComboBox>(Form1, "RelayCB1"));
+        control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:25"));
+        control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:25"));
     }
     // The send runs the remailer only on the route the file and the window agree on.
     QCOMPARE(Form1->TakeShownRoute(), QString());
     send();
     QCOMPARE(recorded("program.txt"), program);
     QCOMPARE(recorded("args.txt").split(u'\n').join(u' '), arguments);
-    QCOMPARE(Form1->Memo1->toPlainText(), report);
-    QVERIFY(!Form1->TorSendingPanel1->isVisible());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
+    QVERIFY(!control<BannerPanel>(Form1, "TorSendingPanel1")->isVisible());
 }
 
 void TestSend::reportJudgesTheOutput_data() {
@@ -302,7 +311,7 @@ void TestSend::reportJudgesTheOutput() {
     QFETCH(bool, failed);
     qputenv("PELM_FAKE_OUTPUT", output);
     send();
-    const QString shown = Form1->Memo1->toPlainText();
+    const QString shown = control<QPlainTextEdit>(Form1, "Memo1")->toPlainText();
     if (failed) {
         // The output as text lines, each ending in a line break.
         QString lines = QString::fromUtf8(output).replace("\r\n", "\n");
@@ -337,12 +346,12 @@ void TestSend::failedChecksWriteNothing() {
     QFETCH(QString, message);
     QFETCH(QString, relay);
     QFETCH(QString, shown);
-    Form1->Memo1->setPlainText(message);
-    Form1->RelayPanel1->setText(relay);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
+    control<BannerPanel>(Form1, "RelayPanel1")->setText(relay);
     m_answerer->queue(1);
     send();
     QCOMPARE(m_answerer->seen, QStringList{"box:" + shown});
-    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
 }
@@ -364,16 +373,17 @@ void TestSend::failedHeaderPutsTheCaretOnItsLine() {
     QFETCH(QString, line);
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    Form1->Memo1->setPlainText(message);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
     m_answerer->queue(1);
     send();
     QCOMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().contains(line.trimmed()));
     const int lineStart = int(message.indexOf(u'\n' + line + u'\n') + 1);
     QVERIFY(lineStart > 0 || message.startsWith(line + u'\n'));
-    QCOMPARE(Form1->Memo1->textCursor().position(), lineStart + int(line.size()));
-    QTRY_VERIFY(Form1->Memo1->hasFocus());
-    QCOMPARE(Form1->ColPanel1->text(), QString::number(line.size() + 1));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().position(),
+             lineStart + int(line.size()));
+    QTRY_VERIFY(control<QPlainTextEdit>(Form1, "Memo1")->hasFocus());
+    QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QString::number(line.size() + 1));
 }
 
 void TestSend::flaggedWordsAsk_data() {
@@ -388,7 +398,7 @@ void TestSend::flaggedWordsAsk() {
     QFETCH(int, answer);
     QFETCH(bool, sent);
     m_folder->write("System/Warnings.txt", "# names\r\nAlice\r\n\r\nbody\r\nnot there\r\n");
-    Form1->Memo1->setPlainText(kMessage + "\nfrom alice");
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(kMessage + "\nfrom alice");
     m_answerer->queue(answer);
     send();
     QCOMPARE(m_answerer->seen, QStringList{"box:[Alice, body] in body! Send message?"});
@@ -396,7 +406,8 @@ void TestSend::flaggedWordsAsk() {
     QCOMPARE(m_folder->exists("sendmessage.txt"), sent);
     // The first match was shown selected; a stopped send leaves it so.
     if (!sent)
-        QCOMPARE(Form1->Memo1->textCursor().selectedText(), QStringLiteral("Body"));
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().selectedText(),
+                 QStringLiteral("Body"));
 }
 
 void TestSend::textUnderHeadersAsks_data() {
@@ -425,7 +436,7 @@ void TestSend::textUnderHeadersAsks() {
     QFETCH(QString, message);
     QFETCH(int, answer);
     QFETCH(bool, sent);
-    Form1->Memo1->setPlainText(message);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
     if (answer)
         m_answerer->queue(answer);
     send();
@@ -435,7 +446,7 @@ void TestSend::textUnderHeadersAsks() {
                     : QStringList{});
     QCOMPARE(m_folder->exists("fake-record/runs.txt"), sent);
     if (!sent)
-        QCOMPARE(Form1->Memo1->toPlainText(), message);
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
 }
 
 void TestSend::utf8HeadersOffered_data() {
@@ -474,7 +485,7 @@ void TestSend::utf8HeadersOffered() {
     QFETCH(int, answer);
     QFETCH(QString, sent);
     m_folder->write("System/Warnings.txt", "Subject\r\n");
-    Form1->Memo1->setPlainText(message);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
     m_answerer->queue(1); // the flagged word: send anyway
     if (answer)
         m_answerer->queue(answer);
@@ -486,7 +497,7 @@ void TestSend::utf8HeadersOffered() {
     QCOMPARE(m_answerer->seen, questions);
     if (sent.isNull()) {
         QVERIFY(!m_folder->exists("fake-record/runs.txt"));
-        QCOMPARE(Form1->Memo1->toPlainText(), message);
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
         return;
     }
     QString file =
@@ -498,18 +509,19 @@ void TestSend::utf8HeadersOffered() {
         file += "\r\n";
     QCOMPARE(recorded("sendmessage.txt"), file);
     // Undo brings back the message as sent, then as typed.
-    Form1->Memo1->undo();
-    QCOMPARE(Form1->Memo1->toPlainText(), sent);
+    control<QPlainTextEdit>(Form1, "Memo1")->undo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), sent);
     if (answer == 1) {
-        Form1->Memo1->undo();
-        QCOMPARE(Form1->Memo1->toPlainText(), message);
+        control<QPlainTextEdit>(Form1, "Memo1")->undo();
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
     }
 }
 
 // A "Chain:" line after the first empty line (for instance in a quoted article) stays in the
 // message and never chooses the remailers.
 void TestSend::bodyChainLineNeverRoutes() {
-    Form1->Memo1->setPlainText("To: a\nChain: r1,r2\nSubject: s\n\n> Chain: evil;copies=9;");
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText("To: a\nChain: r1,r2\nSubject: s\n\n> Chain: evil;copies=9;");
     send();
     QCOMPARE(recorded("args.txt").split(u'\n'),
              (QStringList{"-mail", "-send", "-nodummy", "--chain=r1,r2", "sendmessage.txt"}));
@@ -524,8 +536,8 @@ void TestSend::poolFoldersEmptiedBeforeTheRun() {
     qputenv("PELM_FAKE_OUTPUT", "empty");
     m_folder->write("pelm.cfg", "Pooldir=pooltor\r\n");
     {
-        const QSignalBlocker quiet(Form1->OutfileSendTo1);
-        Form1->OutfileSendTo1->setChecked(true); // the window says so too
+        const QSignalBlocker quiet(control<QCheckBox>(Form1, "OutfileSendTo1"));
+        control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(true); // the window says so too
     }
     send();
     QVERIFY(!m_folder->exists("pool/old.msg"));
@@ -554,7 +566,7 @@ void TestSend::badWarningsFile() {
         QVERIFY(m_answerer->seen[0].startsWith("error:"));
         QVERIFY(m_answerer->seen[0].contains("Warnings.txt"));
         QVERIFY(!m_folder->exists("sendmessage.txt"));
-        QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
     } else {
         // Odd bytes become replacement characters; nothing matches, the send goes on.
         QVERIFY(m_answerer->seen.isEmpty());
@@ -571,9 +583,9 @@ void TestSend::remailerThatCannotStart() {
     QVERIFY2(m_answerer->seen[0].contains(
                  "pelm  -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"),
              qPrintable(m_answerer->seen[0]));
-    QVERIFY(!Form1->SendingPanel1->isVisible());
+    QVERIFY(!control<BannerPanel>(Form1, "SendingPanel1")->isVisible());
     // The message is still in the window and in "sendmessage.txt".
-    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
     QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com"));
 }
 
@@ -581,7 +593,7 @@ void TestSend::floodingRemailer() {
     qputenv("PELM_FAKE_OUTPUT", "flood:10485760");
     send();
     // The first part is shown, the rest only counted; the run still succeeds.
-    const QString shown = Form1->Memo1->toPlainText();
+    const QString shown = control<QPlainTextEdit>(Form1, "Memo1")->toPlainText();
     QVERIFY(shown.size() >= core::kOutputCap);
     QVERIFY(shown.size() < core::kOutputCap + 1000);
     QVERIFY2(shown.contains("[The remailer wrote 2.0 MB more than the 8.0 MB shown; that part "
@@ -601,7 +613,7 @@ void TestSend::inputDuringTheRunIsSwallowed() {
     clicker.setInterval(50);
     connect(&clicker, &QTimer::timeout, [&] {
         ++clicks;
-        QTest::mouseClick(Form1->Send1, Qt::LeftButton);
+        QTest::mouseClick(control<StyledButton>(Form1, "Send1"), Qt::LeftButton);
     });
     clicker.start();
     send();
@@ -616,34 +628,39 @@ void TestSend::inputDuringTheRunIsSwallowed() {
 // clear of the Stop button.
 void TestSend::messageCanBeReadDuringTheRun() {
     qputenv("PELM_FAKE_DELAY_MS", "1600");
-    Form1->Memo1->setPlainText(kMessage + QStringLiteral("\nmore").repeated(200));
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText(kMessage + QStringLiteral("\nmore").repeated(200));
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QScrollBar* bar = Form1->Memo1->verticalScrollBar();
+    QScrollBar* bar = control<QPlainTextEdit>(Form1, "Memo1")->verticalScrollBar();
     bar->setValue(0);
     int wheeled = -1, paged = -1, dragged = -1;
     QString typedText, seconds;
     bool clear = false;
     QTimer::singleShot(300, [&] {
         const QPointF inside(50, 50);
-        QWheelEvent wheel(inside, Form1->Memo1->viewport()->mapToGlobal(inside), QPoint(),
-                          QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Form1->Memo1->viewport(), &wheel);
+        QWheelEvent wheel(
+            inside, control<QPlainTextEdit>(Form1, "Memo1")->viewport()->mapToGlobal(inside),
+            QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control<QPlainTextEdit>(Form1, "Memo1")->viewport(), &wheel);
         wheeled = bar->value();
-        QTest::keyClick(Form1->Memo1, Qt::Key_PageDown);
+        QTest::keyClick(control<QPlainTextEdit>(Form1, "Memo1"), Qt::Key_PageDown);
         paged = bar->value();
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 30));
         dragged = bar->value();
-        QTest::keyClicks(Form1->Memo1, QStringLiteral("xyz"));
-        typedText = Form1->Memo1->toPlainText();
+        QTest::keyClicks(control<QPlainTextEdit>(Form1, "Memo1"), QStringLiteral("xyz"));
+        typedText = control<QPlainTextEdit>(Form1, "Memo1")->toPlainText();
     });
     QTimer::singleShot(1300, [&] {
-        const auto* counter = Form1->SendingPanel1->findChild<QLabel*>("ElapsedSeconds");
+        const auto* counter =
+            control<BannerPanel>(Form1, "SendingPanel1")->findChild<QLabel*>("ElapsedSeconds");
         seconds = counter ? counter->text() : QString();
-        const auto* stop = Form1->SendingPanel1->findChild<QWidget*>("StopSending1");
-        const QFontMetrics metrics(Form1->SendingPanel1->font());
+        const auto* stop =
+            control<BannerPanel>(Form1, "SendingPanel1")->findChild<QWidget*>("StopSending1");
+        const QFontMetrics metrics(control<BannerPanel>(Form1, "SendingPanel1")->font());
         // The caption's lines at the top of the banner, the Stop button below them.
-        const int captionBottom = Form1->SendingPanel1->contentsRect().top() + metrics.height();
+        const int captionBottom =
+            control<BannerPanel>(Form1, "SendingPanel1")->contentsRect().top() + metrics.height();
         clear = stop && stop->isVisible() && stop->y() >= captionBottom;
     });
     send();
@@ -654,7 +671,8 @@ void TestSend::messageCanBeReadDuringTheRun() {
     QCOMPARE(seconds, QStringLiteral("1 s"));
     QVERIFY(clear);
     // Afterwards the banner is as designed again.
-    QCOMPARE(Form1->SendingPanel1->alignment() & Qt::AlignVCenter, Qt::AlignVCenter);
+    QCOMPARE(control<BannerPanel>(Form1, "SendingPanel1")->alignment() & Qt::AlignVCenter,
+             Qt::AlignVCenter);
 }
 
 void TestSend::marginAndSavingShapeTheFiles_data() {
@@ -671,10 +689,10 @@ void TestSend::marginAndSavingShapeTheFiles() {
     QFETCH(bool, saving);
     const QString longLine = QStringLiteral("word ").repeated(12).trimmed(); // 59 characters
     const QString message = "To: a@example.com\nChain: *\nSubject: " + longLine + "\n\n" + longLine;
-    Form1->Memo1->setPlainText(message);
-    Form1->FloatSpinEdit1->setValue(40);
-    Form1->MarginOnOff1->setChecked(margin);
-    Form1->SaveMsgs1->setDownState(saving);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(40);
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(margin);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(saving);
     send();
 
     // The body is wrapped at 40 columns, header lines never; the blank at a break stays up.
@@ -698,20 +716,21 @@ void TestSend::marginAndSavingShapeTheFiles() {
 void TestSend::unwritableArchiveStopsBeforeSending() {
     // A folder where the archive file should be: it cannot be appended to.
     m_folder->makeFolder("System/SentMessages.txt");
-    Form1->SaveMsgs1->setDownState(true);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     send();
     QCOMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen[0].startsWith("error:"));
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
-    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
 }
 
 // "From: Supply Chain: Dept" merely contains "chain:": it goes out with the message, and the
 // real "Chain:" line below it routes the message and is dropped.
 void TestSend::chainLineIsTheHeaderItself() {
-    Form1->Memo1->setPlainText("From: Supply Chain: Dept <x@example.org>\nTo: a\n"
-                               "Chain: r1,r2;copies=2;\nSubject: s\n\nbody");
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText("From: Supply Chain: Dept <x@example.org>\nTo: a\n"
+                       "Chain: r1,r2;copies=2;\nSubject: s\n\nbody");
     send();
     QCOMPARE(recorded("args.txt").split(u'\n'),
              (QStringList{"-mail", "-send", "-nodummy", "--chain=r1,r2", "--copies=2",
@@ -756,7 +775,7 @@ void TestSend::unsuccessfulEndIsAFailure() {
     qputenv("PELM_FAKE_OUTPUT", output);
     qputenv(variable.constData(), value);
     send();
-    QCOMPARE(Form1->Memo1->toPlainText(), report);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
     QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
     QVERIFY(!m_folder->exists("pool/fake.msg"));
     QVERIFY(m_answerer->seen.isEmpty());
@@ -778,7 +797,7 @@ void TestSend::nonExecutableProgramIsTheError() {
                  m_answerer->seen[0].contains(m_folder->file("pelm") + "\" is not an executable"),
              qPrintable(m_answerer->seen[0]));
     QVERIFY(!m_folder->exists("fake-record"));
-    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
     QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com"));
 }
 
@@ -787,9 +806,10 @@ void TestSend::nonExecutableProgramIsTheError() {
 void TestSend::nonBreakingSpacesGoOutAsTyped() {
     // Flagged with a plain space: the message, which has a non-breaking one, holds no match.
     m_folder->write("System/Warnings.txt", "10 EUR\r\n");
-    Form1->SaveMsgs1->setDownState(true);
-    Form1->Memo1->setPlainText(
-        QStringLiteral("To: a\nChain: *\nSubject: s\n\nprice 10\u00A0EUR\u2028next line"));
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText(
+            QStringLiteral("To: a\nChain: *\nSubject: s\n\nprice 10\u00A0EUR\u2028next line"));
     m_answerer->queue(2); // no UTF-8 headers for the non-breaking space
     send();
     QCOMPARE(m_answerer->seen, QStringList{"box:The message has characters outside ASCII but no "
@@ -827,7 +847,8 @@ void TestSend::hangingRemailerIsStopped() {
     stopper.setInterval(20);
     connect(&stopper, &QTimer::timeout, [&] {
         const QList<QByteArray> ids = m_folder->read("fake-record/hang-pids.txt").split('\n');
-        if (ids.size() < 2 || !Form1->Memo1->toPlainText().startsWith("Connecting"))
+        if (ids.size() < 2 ||
+            !control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().startsWith("Connecting"))
             return;
         stopper.stop();
         for (const QByteArray& id : ids)
@@ -835,7 +856,8 @@ void TestSend::hangingRemailerIsStopped() {
                 pids.append(id.toLongLong());
         busy = QGuiApplication::overrideCursor() &&
                QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
-        auto* stop = Form1->SendingPanel1->findChild<QPushButton*>("StopSending1");
+        auto* stop =
+            control<BannerPanel>(Form1, "SendingPanel1")->findChild<QPushButton*>("StopSending1");
         stopShown = stop && stop->isVisible();
         if (how == "button" && stop)
             QTest::mouseClick(stop, Qt::LeftButton);
@@ -852,7 +874,7 @@ void TestSend::hangingRemailerIsStopped() {
     QCOMPARE(pids.size(), 2);
     QVERIFY(busy);
     QVERIFY(stopShown);
-    QCOMPARE(Form1->Memo1->toPlainText(),
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
              QStringLiteral("Connecting...\n[The remailer was stopped before it finished.]\n"));
     // A close request stops the run, and then the window closes as any close does: it asks
     // about the message that was not sent (the report is no typed message and nothing was
@@ -865,12 +887,12 @@ void TestSend::hangingRemailerIsStopped() {
         QVERIFY(Form1->isVisible());
         QVERIFY(m_folder->read("sendmessage.txt").startsWith("To: a@example.com\r\n"));
     }
-    QVERIFY(!Form1->SendingPanel1->isVisible());
+    QVERIFY(!control<BannerPanel>(Form1, "SendingPanel1")->isVisible());
     QVERIFY(!QGuiApplication::overrideCursor());
     for (const qint64 pid : pids)
         QTRY_VERIFY(!isAlive(pid));
-    Form1->Memo1->undo();
-    QCOMPARE(Form1->Memo1->toPlainText(), kMessage);
+    control<QPlainTextEdit>(Form1, "Memo1")->undo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
 }
 
 // Killing the client (SIGKILL, no clean-up at all) while the remailer hangs ends the remailer
@@ -900,12 +922,12 @@ void TestSend::noRemailerOutlivesAKilledClient() {
 
 // The outgoing copy does not stay in memory once the run is over, whatever its outcome.
 void TestSend::outgoingCopyReleasedAfterTheRun() {
-    Form1->MarginOnOff1->setChecked(true);
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
     send();
-    QVERIFY(Form1->Memo1->toPlainText().endsWith("Message sent!"));
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().endsWith("Message sent!"));
     QVERIFY(Form1->Memo3.isEmpty());
     qputenv("PELM_FAKE_OUTPUT", "Error: relay refused");
-    Form1->Memo1->setPlainText(kMessage);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(kMessage);
     send();
     QVERIFY(Form1->Memo3.isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "widgets/styledbutton.h"
 
 #include "core/programfolder.h"
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -67,29 +68,29 @@ QStringList persisted() {
     const TForm1& f = *Form1;
     auto on = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
     return {
-        on(f.AddInArticleMenuItem1->isChecked()),
-        on(f.AddInArticleMenuItem2->isChecked()),
-        on(f.AddOnDateMenuItem1->isChecked()),
-        on(f.AddOnDateMenuItem2->isChecked()),
-        f.Build1->text(),
-        QString::number(f.FloatSpinEdit1->value()),
-        on(f.MarginOnOff1->isChecked()),
-        f.MarginOnOffLbl1->text(),
-        f.OutfileLbl1->palette().color(QPalette::Window).name(),
-        fontText(f.OutfileLbl1),
-        on(!f.OutfileLbl1->isHidden()),
-        on(!f.OutfileSendTo1->isHidden()),
-        on(f.OutfileShowCBx1->isChecked()),
-        f.RelayCB1->currentText(),
-        f.RelayPanel1->text(),
-        on(f.SaveMsgs1->isDownState()),
-        on(f.SendDummyMsgs1->isChecked()),
-        f.SocatIP1->text(),
-        f.TorPort1->text(),
-        on(f.UseTOR1->isChecked()),
-        f.UseTorLbl1->palette().color(QPalette::Window).name(),
-        fontText(f.UseTorLbl1),
-        f.SaveCaption1->text(),
+        on(control<QAction>(&f, "AddInArticleMenuItem1")->isChecked()),
+        on(control<QAction>(&f, "AddInArticleMenuItem2")->isChecked()),
+        on(control<QAction>(&f, "AddOnDateMenuItem1")->isChecked()),
+        on(control<QAction>(&f, "AddOnDateMenuItem2")->isChecked()),
+        control<QLineEdit>(&f, "Build1")->text(),
+        QString::number(control<QSpinBox>(&f, "FloatSpinEdit1")->value()),
+        on(control<QCheckBox>(&f, "MarginOnOff1")->isChecked()),
+        control<QLabel>(&f, "MarginOnOffLbl1")->text(),
+        control<QLabel>(&f, "OutfileLbl1")->palette().color(QPalette::Window).name(),
+        fontText(control<QLabel>(&f, "OutfileLbl1")),
+        on(!control<QLabel>(&f, "OutfileLbl1")->isHidden()),
+        on(!control<QCheckBox>(&f, "OutfileSendTo1")->isHidden()),
+        on(control<QAction>(&f, "OutfileShowCBx1")->isChecked()),
+        control<QComboBox>(&f, "RelayCB1")->currentText(),
+        control<BannerPanel>(&f, "RelayPanel1")->text(),
+        on(control<StyledButton>(&f, "SaveMsgs1")->isDownState()),
+        on(control<QAction>(&f, "SendDummyMsgs1")->isChecked()),
+        control<QLineEdit>(&f, "SocatIP1")->text(),
+        control<QLineEdit>(&f, "TorPort1")->text(),
+        on(control<QCheckBox>(&f, "UseTOR1")->isChecked()),
+        control<QLabel>(&f, "UseTorLbl1")->palette().color(QPalette::Window).name(),
+        fontText(control<QLabel>(&f, "UseTorLbl1")),
+        control<QLineEdit>(&f, "SaveCaption1")->text(),
     };
 }
 
@@ -133,10 +134,10 @@ void TestSettings::noSettingsFileShowsDesignValues() {
     createWindows();
     QCOMPARE(TIniPropStorage::IniFileName(), m_folder->file(iniName()));
     QCOMPARE(Form1->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form1"));
-    QCOMPARE(Form1->FloatSpinEdit1->value(), 68);
-    QVERIFY(!Form1->UseTOR1->isChecked());
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QCOMPARE(Form1->Build1->text(), QStringLiteral("1000"));
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 68);
+    QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1000"));
     QVERIFY(!m_folder->exists(iniName())); // restoring writes nothing
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     QCOMPARE(m_answerer->seen, QStringList());
@@ -154,48 +155,48 @@ void TestSettings::everyPropertyRoundTrips() {
     createWindows();
     TForm1& f = *Form1;
     const QStringList design = persisted();
-    f.AddInArticleMenuItem1->setChecked(true);
-    f.AddInArticleMenuItem2->setChecked(true);
-    f.AddOnDateMenuItem1->setChecked(true);
-    f.AddOnDateMenuItem2->setChecked(true);
-    f.Build1->setText("1234");
-    f.FloatSpinEdit1->setValue(99);
-    f.MarginOnOff1->setChecked(true);
+    control<QAction>(&f, "AddInArticleMenuItem1")->setChecked(true);
+    control<QAction>(&f, "AddInArticleMenuItem2")->setChecked(true);
+    control<QAction>(&f, "AddOnDateMenuItem1")->setChecked(true);
+    control<QAction>(&f, "AddOnDateMenuItem2")->setChecked(true);
+    control<QLineEdit>(&f, "Build1")->setText("1234");
+    control<QSpinBox>(&f, "FloatSpinEdit1")->setValue(99);
+    control<QCheckBox>(&f, "MarginOnOff1")->setChecked(true);
     {
-        QPalette colours = f.OutfileLbl1->palette();
+        QPalette colours = control<QLabel>(&f, "OutfileLbl1")->palette();
         colours.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
         colours.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
-        f.OutfileLbl1->setPalette(colours);
+        control<QLabel>(&f, "OutfileLbl1")->setPalette(colours);
         QFont font(QStringLiteral("Liberation Mono"));
         font.setPixelSize(14);
         font.setBold(false);
         font.setItalic(true);
         font.setUnderline(true);
-        f.OutfileLbl1->setFont(font);
+        control<QLabel>(&f, "OutfileLbl1")->setFont(font);
     }
-    f.OutfileLbl1->show();
-    f.OutfileSendTo1->show();
-    f.OutfileShowCBx1->setChecked(true);
-    f.RelayCB1->setEditText(" relay.example.org : 2525");
-    f.RelayPanel1->setText("relay.example.org:2525 ");
-    f.SaveMsgs1->setDownState(false);
-    f.SendDummyMsgs1->setChecked(true);
-    f.SocatIP1->setText("127.0.0.2");
-    f.TorPort1->setText("9150");
+    control<QLabel>(&f, "OutfileLbl1")->show();
+    control<QCheckBox>(&f, "OutfileSendTo1")->show();
+    control<QAction>(&f, "OutfileShowCBx1")->setChecked(true);
+    control<QComboBox>(&f, "RelayCB1")->setEditText(" relay.example.org : 2525");
+    control<BannerPanel>(&f, "RelayPanel1")->setText("relay.example.org:2525 ");
+    control<StyledButton>(&f, "SaveMsgs1")->setDownState(false);
+    control<QAction>(&f, "SendDummyMsgs1")->setChecked(true);
+    control<QLineEdit>(&f, "SocatIP1")->setText("127.0.0.2");
+    control<QLineEdit>(&f, "TorPort1")->setText("9150");
     {
-        const QSignalBlocker quiet(f.UseTOR1);
-        f.UseTOR1->setChecked(true);
+        const QSignalBlocker quiet(control<QCheckBox>(&f, "UseTOR1"));
+        control<QCheckBox>(&f, "UseTOR1")->setChecked(true);
     }
     {
         // The label starts with the look of Tor mode off; saved with the look of "on".
-        QPalette colours = f.UseTorLbl1->palette();
+        QPalette colours = control<QLabel>(&f, "UseTorLbl1")->palette();
         colours.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
-        f.UseTorLbl1->setPalette(colours);
-        QFont font = f.UseTorLbl1->font();
+        control<QLabel>(&f, "UseTorLbl1")->setPalette(colours);
+        QFont font = control<QLabel>(&f, "UseTorLbl1")->font();
         font.setItalic(false);
-        f.UseTorLbl1->setFont(font);
+        control<QLabel>(&f, "UseTorLbl1")->setFont(font);
     }
-    f.SaveCaption1->setText("Caption \u263A");
+    control<QLineEdit>(&f, "SaveCaption1")->setText("Caption \u263A");
     const QStringList changed = persisted();
     for (qsizetype i = 0; i < changed.size(); ++i) {
         if (i != 20) // the "Use TOR" label keeps the window's colour
@@ -252,7 +253,7 @@ void TestSettings::restoredListenAddress() {
     QFETCH(bool, told);
     m_folder->write(iniName(), "[TApplication.Form1]\r\nSocatIP1_Text=" + stored + "\r\n");
     createWindows();
-    QCOMPARE(Form1->SocatIP1->text(), used);
+    QCOMPARE(control<QLineEdit>(Form1, "SocatIP1")->text(), used);
     Form1->FirstActivation = true;
     Form1->FormActivate();
     const QStringList notice{QStringLiteral("box:The tunnel address \"%1\" from the settings is "
@@ -308,12 +309,12 @@ void TestSettings::handEditedValues() {
 void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     const QString torPort = QString::number(m_socks->port());
     createWindows();
-    Form1->FloatSpinEdit1->setValue(80);
-    Form1->MarginOnOff1->setChecked(true);
-    Form1->RelayCB1->setEditText("relay.example.org:2525");
-    Form1->RelayPanel1->setText("relay.example.org:2525");
-    Form1->TorPort1->setText(torPort);
-    Form1->UseTOR1->setChecked(true);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(80);
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
+    control<QComboBox>(Form1, "RelayCB1")->setEditText("relay.example.org:2525");
+    control<BannerPanel>(Form1, "RelayPanel1")->setText("relay.example.org:2525");
+    control<QLineEdit>(Form1, "TorPort1")->setText(torPort);
+    control<QCheckBox>(Form1, "UseTOR1")->setChecked(true);
     QVERIFY(Form1->close());
     QVERIFY(lines(m_folder->read(iniName())).contains("UseTOR1_Checked=1"));
     destroyWindows();
@@ -321,14 +322,16 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     m_folder->write("pelm.cfg", baseConfig);
 
     createWindows();
-    QCOMPARE(Form1->FloatSpinEdit1->value(), 80);
-    QVERIFY(Form1->MarginOnOff1->isChecked());
-    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("On"));
-    QCOMPARE(Form1->RelayCB1->currentText(), QStringLiteral("relay.example.org:2525"));
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("relay.example.org:2525"));
-    QCOMPARE(Form1->TorPort1->text(), torPort);
-    QVERIFY(Form1->UseTOR1->isChecked());
-    QVERIFY(!Form1->TorPort1->isHidden());
+    QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 80);
+    QVERIFY(control<QCheckBox>(Form1, "MarginOnOff1")->isChecked());
+    QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("On"));
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->currentText(),
+             QStringLiteral("relay.example.org:2525"));
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("relay.example.org:2525"));
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), torPort);
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QVERIFY(!control<QLineEdit>(Form1, "TorPort1")->isHidden());
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     m_folder->write("System/Relays.txt", "relay.example.org:2525\r\n");
     m_folder->write("System/GroupHeaders.txt", "");
@@ -337,12 +340,12 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     const QByteArray config = m_folder->read("pelm.cfg");
     QCOMPARE(configValue(config, "SendMail"), QStringLiteral("false"));
     QCOMPARE(configValue(config, "SMTPRelay"), QStringLiteral("127.0.0.1"));
-    QCOMPARE(configValue(config, "SMTPPort"), Form1->SocatPort1->text());
+    QCOMPARE(configValue(config, "SMTPPort"), control<QLineEdit>(Form1, "SocatPort1")->text());
     QTRY_COMPARE(livingSocatsWith("socksport=" + torPort).size(), qsizetype(1));
 
-    QSignalSpy tor(Form1->UseTOR1, &QCheckBox::toggled);
-    QSignalSpy margin(Form1->MarginOnOff1, &QCheckBox::toggled);
-    QSignalSpy spin(Form1->FloatSpinEdit1, &QSpinBox::valueChanged);
+    QSignalSpy tor(control<QCheckBox>(Form1, "UseTOR1"), &QCheckBox::toggled);
+    QSignalSpy margin(control<QCheckBox>(Form1, "MarginOnOff1"), &QCheckBox::toggled);
+    QSignalSpy spin(control<QSpinBox>(Form1, "FloatSpinEdit1"), &QSpinBox::valueChanged);
     Form1->RestoreSettings();
     QCOMPARE(tor.size() + margin.size() + spin.size(), qsizetype(0));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
@@ -353,7 +356,7 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
 // however often the closing program saves, and the window closes all the same.
 void TestSettings::unwritableSettingsFileReportedOnceAndCloseGoesOn() {
     createWindows();
-    Form1->Build1->setText("1001");
+    control<QLineEdit>(Form1, "Build1")->setText("1001");
     core::setProgramFolder(m_folder->file("gone"));
     QVERIFY(Form1->close());
     Form1->IniPropStorage1->SaveReportingFailure(); // as when the program ends

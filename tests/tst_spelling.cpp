@@ -4,6 +4,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/spelling.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -114,7 +115,7 @@ void TestSpelling::dictionaryAndPersonalWords() {
 void TestSpelling::bodyUnderlinedOnly() {
     if (!haveEnglish())
         QSKIP("no en_US dictionary installed");
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("To: tehh@example.org\nChain: *,*;\nSubject: Teh sbject\n\n"
                        "This is teh text.\n> teh quoted\nsee https://teh.example/x\n");
     for (int block : {0, 1, 2, 3, 5, 6})
@@ -132,13 +133,13 @@ void TestSpelling::bodyUnderlinedOnly() {
 void TestSpelling::menuSuggestsAndAdds() {
     if (!haveEnglish())
         QSKIP("no en_US dictionary installed");
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("Subject: s\n\nThis is teh text.");
     QTextCursor cursor(memo->document()->findBlockByNumber(2));
     cursor.setPosition(cursor.position() + 9);
     memo->setTextCursor(cursor);
-    emit Form1->PopupMenu2->aboutToShow();
-    const QList<QAction*> items = Form1->PopupMenu2->actions();
+    emit control<QMenu>(Form1, "PopupMenu2")->aboutToShow();
+    const QList<QAction*> items = control<QMenu>(Form1, "PopupMenu2")->actions();
     QVERIFY(!items.isEmpty());
     QAction* the = nullptr;
     for (QAction* item : items) {
@@ -146,37 +147,38 @@ void TestSpelling::menuSuggestsAndAdds() {
             the = item;
     }
     QVERIFY(the);
-    QVERIFY(items.indexOf(the) < items.indexOf(Form1->ReFormatMenu1));
-    QAction* add = Form1->PopupMenu2->findChild<QAction*>("AddToDictionary1");
+    QVERIFY(items.indexOf(the) < items.indexOf(control<QAction>(Form1, "ReFormatMenu1")));
+    QAction* add = control<QMenu>(Form1, "PopupMenu2")->findChild<QAction*>("AddToDictionary1");
     QVERIFY(add);
     the->trigger();
     QCOMPARE(memo->toPlainText(), QStringLiteral("Subject: s\n\nThis is the text."));
     memo->undo();
     QCOMPARE(memo->toPlainText(), QStringLiteral("Subject: s\n\nThis is teh text."));
-    emit Form1->PopupMenu2->aboutToShow();
-    add = Form1->PopupMenu2->findChild<QAction*>("AddToDictionary1");
+    emit control<QMenu>(Form1, "PopupMenu2")->aboutToShow();
+    add = control<QMenu>(Form1, "PopupMenu2")->findChild<QAction*>("AddToDictionary1");
     QVERIFY(add);
     add->trigger();
     QCOMPARE(underlined(memo, 2), QStringList{});
     QCOMPARE(m_folder->read("PersonalWords.txt"), QByteArray("teh\r\n"));
     // A correct word brings no suggestions.
-    emit Form1->PopupMenu2->aboutToShow();
-    QCOMPARE(Form1->PopupMenu2->actions().first(), Form1->ReFormatMenu1);
+    emit control<QMenu>(Form1, "PopupMenu2")->aboutToShow();
+    QCOMPARE(control<QMenu>(Form1, "PopupMenu2")->actions().first(),
+             control<QAction>(Form1, "ReFormatMenu1"));
 }
 
 void TestSpelling::offWithOneItem() {
     if (!haveEnglish())
         QSKIP("no en_US dictionary installed");
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("Subject: s\n\nteh");
     QCOMPARE(underlined(memo, 2), QStringList{"teh"});
-    Form1->SpellCheck1->trigger();
-    QVERIFY(!Form1->SpellCheck1->isChecked());
+    control<QAction>(Form1, "SpellCheck1")->trigger();
+    QVERIFY(!control<QAction>(Form1, "SpellCheck1")->isChecked());
     QCOMPARE(underlined(memo, 2), QStringList{});
-    Form1->SpellCheck1->trigger();
+    control<QAction>(Form1, "SpellCheck1")->trigger();
     QCOMPARE(underlined(memo, 2), QStringList{"teh"});
     // An unknown language saved in the settings falls back to an installed one.
-    Form1->SpellLanguage1->setText("xx_NONE");
+    control<QLineEdit>(Form1, "SpellLanguage1")->setText("xx_NONE");
     QCOMPARE(underlined(memo, 2), QStringList{"teh"});
 }
 
@@ -186,7 +188,7 @@ void TestSpelling::largeTextCheckedWhereSeen() {
     if (!haveEnglish())
         QSKIP("no en_US dictionary installed");
     Form1->show();
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     const QString lines = QStringLiteral("the teh message\n").repeated(64 * 1024);
     memo->setPlainText("Subject: s\n\n" + lines);
     QTRY_COMPARE(underlined(memo, 2), QStringList{"teh"});
@@ -200,13 +202,13 @@ void TestSpelling::largeTextCheckedWhereSeen() {
 }
 
 void TestSpelling::choiceKeptInTheSettings() {
-    Form1->SpellCheck1->setChecked(false);
-    Form1->SpellLanguage1->setText("de_DE");
+    control<QAction>(Form1, "SpellCheck1")->setChecked(false);
+    control<QLineEdit>(Form1, "SpellLanguage1")->setText("de_DE");
     Form1->SaveSettings();
     destroyWindows();
     createWindows(); // restores the settings
-    QVERIFY(!Form1->SpellCheck1->isChecked());
-    QCOMPARE(Form1->SpellLanguage1->text(), QStringLiteral("de_DE"));
+    QVERIFY(!control<QAction>(Form1, "SpellCheck1")->isChecked());
+    QCOMPARE(control<QLineEdit>(Form1, "SpellLanguage1")->text(), QStringLiteral("de_DE"));
 }
 
 QTEST_MAIN(TestSpelling)

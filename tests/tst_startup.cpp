@@ -9,6 +9,7 @@
 #include "widgets/styledbutton.h"
 
 #include "support/clientprocess.h"
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -335,7 +336,7 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
 void TestStartup::displayLostSavesAsACloseDoes() {
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
-    Form1->FloatSpinEdit1->setValue(77);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(77);
     m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
     m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
     Form1->ShutDownQuietly();
@@ -354,7 +355,7 @@ void TestStartup::closeWithUnreadableArchive() {
     m_folder->makeFolder("System/SentMessages.txt");
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
-    Form1->Close1->click();
+    control<StyledButton>(Form1, "Close1")->click();
     QTRY_VERIFY(!Form1->isVisible());
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY2(m_answerer->seen.first().startsWith(QStringLiteral("error:Cannot open file")),
@@ -451,18 +452,19 @@ void TestStartup::sequenceRunsOnce() {
     m_folder->write("VersionUpdateDummy", "");
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
-    QCOMPARE(Form1->Build1->text(), QStringLiteral("1001"));
-    QCOMPARE(Form1->HeaderGroups1->count(), 2);
-    QCOMPARE(Form1->RelayCB1->count(), 3);
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("Relays"));
-    QVERIFY(!Form1->SelectRelay1->isHidden());
+    QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 3);
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
+    QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     for (int i = 0; i < 3; ++i)
         leaveAndComeBack();
     Form1->FormActivate();
-    QCOMPARE(Form1->Build1->text(), QStringLiteral("1001"));
+    QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(Form1->windowTitle(), designed + QStringLiteral(" [build 1001]"));
     QCOMPARE(m_answerer->seen, QStringList());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(control<QPlainTextEdit>(Form1, "Memo1")));
 }
 
 void TestStartup::missingGroupFileReportedAndRetried() {
@@ -472,7 +474,7 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     QVERIFY(m_answerer->seen.first().startsWith(QStringLiteral("error:")));
     QVERIFY(m_answerer->seen.first().contains(QStringLiteral("GroupHeaders.txt")));
     QVERIFY(Form1->FirstActivation);
-    QCOMPARE(Form1->RelayCB1->count(), 0); // the rest was skipped
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 0); // the rest was skipped
     // The window getting its activation back from the error dialog does not loop.
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     Form1->activateWindow();
@@ -484,8 +486,8 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     m_folder->write("System/GroupHeaders.txt", groups);
     leaveAndComeBack();
     QTRY_VERIFY(!Form1->FirstActivation);
-    QCOMPARE(Form1->HeaderGroups1->count(), 2);
-    QCOMPARE(Form1->RelayCB1->count(), 3);
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
+    QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 3);
     QCOMPARE(m_answerer->seen.size(), 1);
 }
 
@@ -505,12 +507,12 @@ void TestStartup::buildStamp() {
     QFETCH(QString, build);
     m_folder->write("VersionUpdateDummy", "");
     createWindows();
-    Form1->Build1->setText(saved);
+    control<QLineEdit>(Form1, "Build1")->setText(saved);
     Form1->StampBuild();
     const QString caption = designed + QStringLiteral(" [build ") + build + u']';
     QCOMPARE(Form1->windowTitle(), caption);
-    QCOMPARE(Form1->Build1->text(), QString::number(build.toInt()));
-    QCOMPARE(Form1->SaveCaption1->text(), caption);
+    QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QString::number(build.toInt()));
+    QCOMPARE(control<QLineEdit>(Form1, "SaveCaption1")->text(), caption);
     QString marker = caption;
     marker.replace(u' ', u'_');
     QFile file(QDir::current().filePath(marker));
@@ -540,8 +542,9 @@ void TestStartup::savedCaption() {
     QFETCH(QString, saved);
     QFETCH(QString, title);
     createWindows();
-    Form1->SaveCaption1->setText(saved);
-    Form1->Build1->setText(QStringLiteral("not a number")); // not read without the marker
+    control<QLineEdit>(Form1, "SaveCaption1")->setText(saved);
+    control<QLineEdit>(Form1, "Build1")
+        ->setText(QStringLiteral("not a number")); // not read without the marker
     Form1->StampBuild();
     QCOMPARE(Form1->windowTitle(), title);
 }
@@ -550,10 +553,10 @@ void TestStartup::torModeWithRememberedRelay() {
     // A previous run chose a relay and switched Tor mode on.
     TForm1::startupAtFirstActivation = false;
     createWindows();
-    Form1->TorPort1->setText(QString::number(m_socks->port()));
-    Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
-    Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:2525"));
-    Form1->UseTOR1->click();
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:2525"));
+    control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:2525"));
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     Form1->SaveSettings();
     destroyWindows();
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
@@ -561,25 +564,27 @@ void TestStartup::torModeWithRememberedRelay() {
 
     TForm1::startupAtFirstActivation = true;
     createWindows(); // restoring only shows Tor mode: the start-up takes the route
-    QVERIFY(Form1->UseTOR1->isChecked());
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     QVERIFY(livingSocatsWith(torMarker()).isEmpty());
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QTRY_VERIFY(!Form1->FirstActivation);
     QCOMPARE(m_answerer->seen, QStringList());
-    QVERIFY(Form1->UseTOR1->isChecked());
-    QVERIFY(Form1->WarningPanelL1->isHidden()); // no "Tor switched off!"
-    QCOMPARE(Form1->RelayPanel1->text(), QStringLiteral("relay.example.org:2525"));
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
+    QVERIFY(control<BannerPanel>(Form1, "WarningPanelL1")->isHidden()); // no "Tor switched off!"
+    QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
+             QStringLiteral("relay.example.org:2525"));
 
     // One tunnel, where the file points.
-    const QString port = Form1->SocatPort1->text();
+    const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
     QVERIFY(Form1->TorTunnelRunning());
     const QByteArray config = m_folder->read("pelm.cfg");
     QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
-    QVERIFY(config.contains(("SMTPRelay=" + Form1->SocatIP1->text() + "\r\n").toUtf8()));
+    QVERIFY(config.contains(
+        ("SMTPRelay=" + control<QLineEdit>(Form1, "SocatIP1")->text() + "\r\n").toUtf8()));
     QVERIFY(config.contains("SendMail=false\r\n"));
     QVERIFY(config.contains("Pooldir=pool\r\n"));
     QVERIFY(!config.contains("SMTPPort=2525"));
@@ -632,10 +637,11 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     closed.close();
     TForm1::startupAtFirstActivation = false;
     createWindows();
-    Form1->TorPort1->setText(torPort);
-    Form1->RelayCB1->setEditText(relay);
-    Form1->RelayPanel1->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
-    TForm1::setCheckedQuietly(Form1->UseTOR1, tor);
+    control<QLineEdit>(Form1, "TorPort1")->setText(torPort);
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(relay);
+    control<BannerPanel>(Form1, "RelayPanel1")
+        ->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
+    TForm1::setCheckedQuietly(control<QCheckBox>(Form1, "UseTOR1"), tor);
     Form1->SaveSettings();
     destroyWindows();
     m_folder->write("pelm.cfg", "Outfile=true\r\nPooldir=pooltor\r\nSendMail=true\r\n"
@@ -654,10 +660,11 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     QCOMPARE(m_answerer->seen, message.isEmpty()
                                    ? QStringList()
                                    : QStringList{QString(message).replace("<port>", torPort)});
-    QCOMPARE(Form1->UseTOR1->isChecked(), torAfter);
-    QVERIFY(!Form1->OutfileSendTo1->isChecked());
-    QCOMPARE(Form1->TorPort1->isHidden(), !torAfter);
-    keys.replaceInStrings(QStringLiteral("<tunnel>"), Form1->SocatPort1->text());
+    QCOMPARE(control<QCheckBox>(Form1, "UseTOR1")->isChecked(), torAfter);
+    QVERIFY(!control<QCheckBox>(Form1, "OutfileSendTo1")->isChecked());
+    QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->isHidden(), !torAfter);
+    keys.replaceInStrings(QStringLiteral("<tunnel>"),
+                          control<QLineEdit>(Form1, "SocatPort1")->text());
     const QByteArray config = m_folder->read("pelm.cfg");
     QStringList values;
     for (const char* key : {"Outfile", "Pooldir", "SendMail", "SMTPRelay", "SMTPPort"})
@@ -679,20 +686,20 @@ void TestStartup::closeEndsTunnelsAndSaves() {
     QFETCH(bool, byButton);
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
-    Form1->TorPort1->setText(QString::number(m_socks->port()));
-    Form1->RelayCB1->setEditText(QStringLiteral("mail.example.com:25"));
-    Form1->RelayPanel1->setText(QStringLiteral("mail.example.com:25"));
-    Form1->UseTOR1->click();
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("mail.example.com:25"));
+    control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("mail.example.com:25"));
+    control<QCheckBox>(Form1, "UseTOR1")->click();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QVERIFY(!m_folder->read("socat.txt").isEmpty());
-    Form1->FloatSpinEdit1->setValue(77);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(77);
     // The outgoing copy of a send that failed: the close asks, and once discarded no
     // plaintext copy outlives the program.
     m_folder->write("sendmessage.txt", "To: a@example.com\r\n\r\nsecret\r\n");
 
     m_answerer->queue(1);
     if (byButton)
-        Form1->Close1->click();
+        control<StyledButton>(Form1, "Close1")->click();
     else
         Form1->windowHandle()->close();
     QTRY_VERIFY(!Form1->isVisible());
@@ -741,7 +748,7 @@ void TestStartup::scrubQuestion() {
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
     m_answerer->queue(answer);
-    Form1->Close1->click();
+    control<StyledButton>(Form1, "Close1")->click();
     QCOMPARE(m_answerer->seen,
              QStringList{"box:Scrub 'Sent' messages file?  (This will scrub all saved messages.)"});
     QCOMPARE(!Form1->isVisible(), closed);
@@ -792,24 +799,24 @@ void TestStartup::closeQuestions() {
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
     if (work.contains("editor")) {
-        Form1->WordCheck1->click();
+        control<StyledButton>(Form1, "WordCheck1")->click();
         QTRY_VERIFY(Form3->isActiveWindow());
         QTest::keyClicks(Form3->Memo1, "more");
         Form1->activateWindow();
         QTRY_VERIFY(Form1->isActiveWindow());
     }
     if (work.contains("template"))
-        Form1->MailBasicHerders1->click();
+        control<StyledButton>(Form1, "MailBasicHerders1")->click();
     if (work.contains("typed")) {
-        Form1->Memo1->setFocus();
-        QTest::keyClicks(Form1->Memo1, "Dear reader");
+        control<QPlainTextEdit>(Form1, "Memo1")->setFocus();
+        QTest::keyClicks(control<QPlainTextEdit>(Form1, "Memo1"), "Dear reader");
     }
-    const QString typed = Form1->Memo1->toPlainText();
+    const QString typed = control<QPlainTextEdit>(Form1, "Memo1")->toPlainText();
 
     for (int answer : answers)
         m_answerer->queue(answer);
     if (how == QLatin1String("button"))
-        Form1->Close1->click();
+        control<StyledButton>(Form1, "Close1")->click();
     else
         Form1->windowHandle()->close();
 
@@ -826,7 +833,7 @@ void TestStartup::closeQuestions() {
     QCOMPARE(m_folder->exists(QStringLiteral("tst_startup.ini")), closed);
     if (!closed) {
         // Nothing was lost: the program goes on with the work as it was.
-        QCOMPARE(Form1->Memo1->toPlainText(), typed);
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), typed);
         if (work.contains("editor"))
             QVERIFY(Form3->isVisible() && Form3->Memo1->toPlainText().contains("more"));
     }
@@ -911,16 +918,17 @@ void TestStartup::unsentMessageAfterAKill() {
                              "it back in the message area?"});
     if (answer == ModalAnswerer::kEscape) {
         QCOMPARE(m_folder->read("sendmessage.txt"), copy);
-        QVERIFY(Form1->Memo1->toPlainText().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
         return;
     }
     QVERIFY(m_folder->exists("sendmessage.txt"));
     QCOMPARE(m_folder->read("sendmessage.txt"), QByteArray());
     if (answer == 1) {
-        QCOMPARE(Form1->Memo1->toPlainText(), QString::fromUtf8(copy).replace("\r\n", "\n"));
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+                 QString::fromUtf8(copy).replace("\r\n", "\n"));
         QVERIFY(Form1->HoldsTypedMessage()); // no close drops it unasked
     } else {
-        QVERIFY(Form1->Memo1->toPlainText().isEmpty());
+        QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
     }
 }
 
@@ -945,17 +953,17 @@ void TestStartup::unsentMessageAtClose() {
     qputenv("PELM_FAKE_EXIT", "3");
     startWindow();
     QTRY_VERIFY(!Form1->FirstActivation);
-    Form1->SaveMsgs1->setDownState(false);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
     const QString message = QStringLiteral("To: a@example.com\nChain: *\nSubject: s\n\nbody");
-    Form1->Memo1->setPlainText(message);
-    Form1->Send1->click();
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
+    control<StyledButton>(Form1, "Send1")->click();
     qunsetenv("PELM_FAKE_EXIT");
-    const QString report = Form1->Memo1->toPlainText();
+    const QString report = control<QPlainTextEdit>(Form1, "Memo1")->toPlainText();
     QVERIFY2(report.contains("exit code 3"), qPrintable(report));
     QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
 
     m_answerer->queue(answer);
-    Form1->Close1->click();
+    control<StyledButton>(Form1, "Close1")->click();
     QCOMPARE(m_answerer->seen, QStringList{"box:The last message was not sent.  Discard it?"});
     QCOMPARE(Form1->isHidden(), closed);
     if (closed) {
@@ -964,10 +972,10 @@ void TestStartup::unsentMessageAtClose() {
     }
     QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
     // The message as it was sent, Chain line included, one Undo away from the report.
-    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
     QVERIFY(Form1->HoldsTypedMessage());
-    Form1->Memo1->undo();
-    QCOMPARE(Form1->Memo1->toPlainText(), report);
+    control<QPlainTextEdit>(Form1, "Memo1")->undo();
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
 }
 
 QTEST_MAIN(TestStartup)

@@ -6,6 +6,7 @@
 #include "core/templates.h"
 #include "core/textfile.h"
 #include "dialogs/editorwindow.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -226,23 +227,27 @@ void TestTemplates::mailAndNewsButtons() {
     QFETCH(int, line);
     if (!file.isEmpty())
         m_folder->write(mail ? "System/MailHeaders.txt" : "System/NewsHeaders.txt", file);
-    Form1->Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Form1->Margin1->setDownState(false);
-    QTest::mouseClick(mail ? Form1->MailBasicHerders1 : Form1->NewsBasicHerders1, Qt::LeftButton);
-    QCOMPARE(Form1->Memo1->toPlainText(), text);
-    const Caret caret = caretOf(Form1->Memo1);
+    control<QPlainTextEdit>(Form1, "Memo1")->setLineWrapMode(QPlainTextEdit::NoWrap);
+    control<StyledButton>(Form1, "Margin1")->setDownState(false);
+    QTest::mouseClick(mail ? control<StyledButton>(Form1, "MailBasicHerders1")
+                           : control<StyledButton>(Form1, "NewsBasicHerders1"),
+                      Qt::LeftButton);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), text);
+    const Caret caret = caretOf(control<QPlainTextEdit>(Form1, "Memo1"));
     QCOMPARE(caret.line, line);
-    QCOMPARE(caret.column, Form1->Memo1->document()->findBlockByNumber(line).length() - 1);
-    QVERIFY(Form1->Memo1->hasFocus());
+    QCOMPARE(caret.column,
+             control<QPlainTextEdit>(Form1, "Memo1")->document()->findBlockByNumber(line).length() -
+                 1);
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->hasFocus());
     // The word wrap is left alone.
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!Form1->Margin1->isDownState());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
 }
 
 // A line broken with Shift+Enter is a line of its own: its empty header is found, and the
 // caret goes to its end.
 void TestTemplates::emptyHeaderOnShiftEnterLine() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText(QStringLiteral("From: me\u2028To: \u2028Chain: *\nSubject: \n"));
     Form1->GoToEmptyHeader();
     QCOMPARE(memo->textCursor().position(), int(QStringLiteral("From: me\u2028To: ").size()));
@@ -252,25 +257,26 @@ void TestTemplates::emptyHeaderOnShiftEnterLine() {
 // A group file saved in the editor lists its groups at once, not after a restart.
 void TestTemplates::savedGroupFileFillsTheListAtOnce() {
     Form1->LoadHeaderGroupNames();
-    QCOMPARE(Form1->HeaderGroups1->count(), 2);
-    Form1->MailBasicHerders1MouseDown(Form1->HeaderGroupsPanel1);
-    Form1->MenuItem1Click();
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
+    Form1->MailBasicHerders1MouseDown(control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
+    control<QAction>(Form1, "MenuItem1")->trigger();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
     QTest::mouseClick(Form3->Close1, Qt::LeftButton);
     QVERIFY(!Form3->isVisible());
-    QCOMPARE(Form1->HeaderGroups1->count(), 3);
-    QCOMPARE(Form1->HeaderGroups1->itemText(2), QStringLiteral("[New group]"));
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 3);
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->itemText(2),
+             QStringLiteral("[New group]"));
     pickGroup("[New group]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \n\n"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("To: \n\n"));
     QCOMPARE(m_answerer->seen, QStringList{});
 }
 
 void TestTemplates::templateReplacementIsOneUndoStep() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setFocus();
     QTest::keyClicks(memo, "my long message");
-    QTest::mouseClick(Form1->MailBasicHerders1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "MailBasicHerders1"), Qt::LeftButton);
     QVERIFY(memo->toPlainText().startsWith("From: me"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), QStringLiteral("my long message"));
@@ -284,19 +290,19 @@ void TestTemplates::templateReplacementIsOneUndoStep() {
 
 void TestTemplates::missingTemplateKeepsTheMessage() {
     QFile::remove(m_folder->file("System/NewsHeaders.txt"));
-    Form1->Memo1->setPlainText("keep me");
-    QTest::mouseClick(Form1->NewsBasicHerders1, Qt::LeftButton);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("keep me"));
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("keep me");
+    QTest::mouseClick(control<StyledButton>(Form1, "NewsBasicHerders1"), Qt::LeftButton);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("keep me"));
     QCOMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().startsWith("error:"));
     QVERIFY(m_answerer->seen.first().contains("NewsHeaders.txt"));
 }
 
 void TestTemplates::pickGroup(const QString& name) {
-    QTest::mouseClick(Form1->HeaderGroupsPanel1, Qt::LeftButton);
-    QAbstractItemView* view = Form1->HeaderGroups1->view();
+    QTest::mouseClick(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::LeftButton);
+    QAbstractItemView* view = control<QComboBox>(Form1, "HeaderGroups1")->view();
     QTRY_VERIFY(view->isVisible());
-    const int row = Form1->HeaderGroups1->findText(name);
+    const int row = control<QComboBox>(Form1, "HeaderGroups1")->findText(name);
     QVERIFY(row >= 0);
     view->setCurrentIndex(view->model()->index(row, 0));
     QTest::keyClick(view, Qt::Key_Return);
@@ -306,31 +312,34 @@ void TestTemplates::pickGroup(const QString& name) {
 void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     QVERIFY(!Form1->headerGroupsLoaded);
     // The arrow picture on the banner opens the list like the banner itself.
-    QTest::mouseClick(Form1->Image3, Qt::LeftButton);
-    QAbstractItemView* view = Form1->HeaderGroups1->view();
+    QTest::mouseClick(control<QLabel>(Form1, "Image3"), Qt::LeftButton);
+    QAbstractItemView* view = control<QComboBox>(Form1, "HeaderGroups1")->view();
     QTRY_VERIFY(view->isVisible());
     QVERIFY(Form1->headerGroupsLoaded);
-    QCOMPARE(Form1->HeaderGroups1->count(), 2);
-    QCOMPARE(Form1->HeaderGroups1->itemText(0), QStringLiteral("[Test]"));
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
+    QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->itemText(0), QStringLiteral("[Test]"));
     const QPoint bannerBottom =
-        Form1->HeaderGroupsPanel1->mapToGlobal(QPoint(0, Form1->HeaderGroupsPanel1->height()));
+        control<BannerPanel>(Form1, "HeaderGroupsPanel1")
+            ->mapToGlobal(QPoint(0, control<BannerPanel>(Form1, "HeaderGroupsPanel1")->height()));
     QCOMPARE(view->window()->geometry().topLeft(), bannerBottom);
     view->window()->hide();
 
-    Form1->Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Form1->Margin1->setDownState(true);
+    control<QPlainTextEdit>(Form1, "Memo1")->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    control<StyledButton>(Form1, "Margin1")->setDownState(true);
     pickGroup("[Test]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
-    const Caret caret = caretOf(Form1->Memo1);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
+    const Caret caret = caretOf(control<QPlainTextEdit>(Form1, "Memo1"));
     QCOMPARE(caret.line, 1);
     QCOMPARE(caret.column, 9);
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!Form1->Margin1->isDownState());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
     QVERIFY(Form1->Memo2.isEmpty());
     // The same group picked again is inserted again.
-    Form1->Memo1->setPlainText("changed");
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("changed");
     pickGroup("[Test]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("Newsgroups: alt.test\nSubject: \n\n"));
 }
 
 void TestTemplates::groupSelectionRules_data() {
@@ -356,32 +365,34 @@ void TestTemplates::groupSelectionRules() {
     QFETCH(QString, text);
     QFETCH(int, caretLine);
     m_folder->write("System/GroupHeaders.txt", file);
-    Form1->Memo1->setPlainText("before");
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("before");
     Form1->LoadHeaderGroupNames();
     pickGroup(item);
-    QCOMPARE(Form1->Memo1->toPlainText(), text.isNull() ? QStringLiteral("before") : text);
-    QCOMPARE(caretOf(Form1->Memo1).line, caretLine);
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(!Form1->Margin1->isDownState());
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             text.isNull() ? QStringLiteral("before") : text);
+    QCOMPARE(caretOf(control<QPlainTextEdit>(Form1, "Memo1")).line, caretLine);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
 }
 
 void TestTemplates::missingGroupFileReportedAndRetried() {
     QFile::remove(m_folder->file("System/GroupHeaders.txt"));
-    QTest::mouseClick(Form1->HeaderGroupsPanel1, Qt::LeftButton);
+    QTest::mouseClick(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::LeftButton);
     QTRY_COMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().contains("GroupHeaders.txt"));
     QVERIFY(!Form1->headerGroupsLoaded);
-    QVERIFY(!Form1->HeaderGroups1->view()->isVisible());
+    QVERIFY(!control<QComboBox>(Form1, "HeaderGroups1")->view()->isVisible());
 
     m_folder->write("System/GroupHeaders.txt", kGroups);
     pickGroup("[Mail]");
     QVERIFY(Form1->headerGroupsLoaded);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("To: \nSubject: hello\n\n"));
     // A file removed after the list was filled: the pick reports it and keeps the message.
     QFile::remove(m_folder->file("System/GroupHeaders.txt"));
-    Form1->Memo1->setPlainText("kept");
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("kept");
     pickGroup("[Mail]");
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("kept"));
     QCOMPARE(m_answerer->seen.size(), 2);
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "support/controls.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
 
@@ -47,22 +48,27 @@ void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
 
     createWindows();
     ModalAnswerer answerer;
-    Form1->SaveMsgs1->setDownState(false);
-    Form1->TorPort1->setText(QString::number(tor.port()));
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(tor.port()));
     {
-        const QSignalBlocker blocker(Form1->RelayCB1);
-        Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
-        Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:2525"));
+        const QSignalBlocker blocker(control<QComboBox>(Form1, "RelayCB1"));
+        control<QComboBox>(Form1, "RelayCB1")
+            ->setEditText(QStringLiteral("relay.example.org:2525"));
+        control<BannerPanel>(Form1, "RelayPanel1")
+            ->setText(QStringLiteral("relay.example.org:2525"));
     }
-    Form1->UseTOR1->setChecked(true); // writes the Tor keys and starts the tunnel
+    control<QCheckBox>(Form1, "UseTOR1")
+        ->setChecked(true); // writes the Tor keys and starts the tunnel
     const QByteArray config = folder.read("pelm.cfg");
     QVERIFY2(config.contains("SendMail=false\r\nSMTPRelay=127.0.0.1\r\nSMTPPort="),
              config.constData());
-    QVERIFY(config.contains("SMTPPort=" + Form1->SocatPort1->text().toLatin1() + "\r\n"));
+    QVERIFY(config.contains(
+        "SMTPPort=" + control<QLineEdit>(Form1, "SocatPort1")->text().toLatin1() + "\r\n"));
 
     qputenv("PELM_FAKE_OUTPUT", "relay");
-    Form1->Memo1->setPlainText("To: b@example.com\nChain: *\nSubject: through Tor\n\nhello");
-    Form1->Send1->click();
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText("To: b@example.com\nChain: *\nSubject: through Tor\n\nhello");
+    control<StyledButton>(Form1, "Send1")->click();
     qunsetenv("PELM_FAKE_OUTPUT");
 
     QCOMPARE(folder.read("fake-record/program.txt"), QByteArray("pelmtor"));
@@ -72,8 +78,8 @@ void TestTorSend::sendGoesThroughTheTunnelToTheRelay() {
     QCOMPARE(tor.requests()[0].port, quint16(2525));
     const QByteArray message = "To: b@example.com\r\nSubject: through Tor\r\n\r\nhello\r\n";
     QTRY_COMPARE(tor.received(), message);
-    QVERIFY2(Form1->Memo1->toPlainText().endsWith("Message sent!"),
-             qPrintable(Form1->Memo1->toPlainText()));
+    QVERIFY2(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().endsWith("Message sent!"),
+             qPrintable(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText()));
     QCOMPARE(answerer.unexpected, 0);
     destroyWindows(); // ends the tunnel
 }
@@ -117,14 +123,14 @@ void TestTorSend::sendRefusedWithoutTunnel() {
 
     createWindows();
     ModalAnswerer answerer;
-    Form1->TorPort1->setText(QString::number(tor->port()));
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(tor->port()));
     if (!relay.isEmpty()) {
-        const QSignalBlocker blocker(Form1->RelayCB1);
-        Form1->RelayCB1->setEditText(relay);
-        Form1->RelayPanel1->setText(relay);
+        const QSignalBlocker blocker(control<QComboBox>(Form1, "RelayCB1"));
+        control<QComboBox>(Form1, "RelayCB1")->setEditText(relay);
+        control<BannerPanel>(Form1, "RelayPanel1")->setText(relay);
     }
-    Form1->UseTOR1->click();
-    QVERIFY(Form1->UseTOR1->isChecked());
+    control<QCheckBox>(Form1, "UseTOR1")->click();
+    QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     const QString pelm = folder.file("pelm.cfg");
     if (after == QLatin1String("stop"))
         Form1->StopTorTunnels();
@@ -142,13 +148,13 @@ void TestTorSend::sendRefusedWithoutTunnel() {
 
     qputenv("PELM_FAKE_OUTPUT", "relay");
     const QString text = "To: b@example.com\nChain: *\nSubject: through Tor\n\nhello";
-    Form1->Memo1->setPlainText(text);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
     answerer.queue(1);
-    Form1->Send1->click();
+    control<StyledButton>(Form1, "Send1")->click();
     qunsetenv("PELM_FAKE_OUTPUT");
 
     QCOMPARE(answerer.seen.mid(seenBefore.size()), QStringList{message});
-    QCOMPARE(Form1->Memo1->toPlainText(), text);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), text);
     QVERIFY(!folder.exists("fake-record/program.txt"));
     QVERIFY(!folder.exists("sendmessage.txt"));
     QVERIFY(!folder.exists("System/SentMessages.txt"));

@@ -8,10 +8,12 @@
 #include "core/tunnelprocess.h"
 #include "widgets/bannerpanel.h"
 
+#include "support/controls.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -145,11 +147,11 @@ void TestTunnel::startWindow() {
     m_folder->write(QStringLiteral("pelm.cfg"), baseConfig);
     m_answerer = std::make_unique<ModalAnswerer>();
     createWindows();
-    const QSignalBlocker quiet(Form1->RelayCB1);
-    Form1->RelayCB1->setEditText(QStringLiteral("relay.example.org:2525"));
-    Form1->RelayPanel1->setText(QStringLiteral("relay.example.org:2525"));
-    Form1->TorPort1->setText(QString::number(m_socks->port()));
-    TForm1::setCheckedQuietly(Form1->UseTOR1, true);
+    const QSignalBlocker quiet(control<QComboBox>(Form1, "RelayCB1"));
+    control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:2525"));
+    control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:2525"));
+    control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
+    TForm1::setCheckedQuietly(control<QCheckBox>(Form1, "UseTOR1"), true);
 }
 
 // What Tor mode takes for the relay shown: a new tunnel replaces the old ones, and
@@ -390,7 +392,7 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
     startWindow();
     m_socks->setGreeting("220 relay.example.org ready\r\n");
     takeTorRoute();
-    const int port = Form1->SocatPort1->text().toInt();
+    const int port = control<QLineEdit>(Form1, "SocatPort1")->text().toInt();
     QVERIFY(port >= 1001 && port <= 4999);
     QTcpSocket socket;
     QVERIFY(connectWhenListening(socket, quint16(port)));
@@ -417,7 +419,7 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
                                         "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
                              .arg(portText)
                              .arg(m_socks->port());
-    QCOMPARE(Form1->Memo4, QStringList{line});
+    QCOMPARE(Form1->TunnelRecord(), line);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -426,11 +428,11 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
 void TestTunnel::aNewTunnelReplacesTheOld() {
     startWindow();
     takeTorRoute();
-    const QString first = Form1->SocatPort1->text();
+    const QString first = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(first)).size(),
                  qsizetype(1));
     takeTorRoute();
-    const QString second = Form1->SocatPort1->text();
+    const QString second = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_VERIFY(livingSocatsWith(QStringLiteral("TCP-LISTEN:%1,").arg(first)).isEmpty() ||
                 first == second);
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
@@ -490,24 +492,24 @@ void TestTunnel::refusedSettingsChangeNothing() {
     QFETCH(QString, refusal);
     startWindow();
     takeTorRoute();
-    const QString port = Form1->SocatPort1->text();
+    const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
     const QByteArray config = m_folder->read(QStringLiteral("pelm.cfg"));
     const QByteArray record = m_folder->read(QStringLiteral("socat.txt"));
     {
-        const QSignalBlocker quiet(Form1->RelayCB1);
-        Form1->RelayCB1->setEditText(relay);
-        Form1->RelayPanel1->setText(relay);
+        const QSignalBlocker quiet(control<QComboBox>(Form1, "RelayCB1"));
+        control<QComboBox>(Form1, "RelayCB1")->setEditText(relay);
+        control<BannerPanel>(Form1, "RelayPanel1")->setText(relay);
     }
-    Form1->SocatIP1->setText(socksAddress);
+    control<QLineEdit>(Form1, "SocatIP1")->setText(socksAddress);
     if (!torPort.isEmpty())
-        Form1->TorPort1->setText(torPort);
+        control<QLineEdit>(Form1, "TorPort1")->setText(torPort);
     QTemporaryDir emptyPath;
     std::optional<PathOverride> path;
     if (refusal.contains(QStringLiteral("socat")))
         path.emplace(emptyPath.path());
     QCOMPARE(Form1->TakeShownRoute(), refusal);
-    QCOMPARE(Form1->SocatPort1->text(), port);
+    QCOMPARE(control<QLineEdit>(Form1, "SocatPort1")->text(), port);
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), config);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), record);
     QCOMPARE(livingSocatsWith(marker(m_socks->port())),
@@ -549,7 +551,7 @@ void TestTunnel::bundledSocatPreferred() {
 void TestTunnel::listensOnTheTorAddressOnly() {
     startWindow();
     takeTorRoute();
-    const quint16 port = quint16(Form1->SocatPort1->text().toInt());
+    const quint16 port = quint16(control<QLineEdit>(Form1, "SocatPort1")->text().toInt());
     QTcpSocket socket;
     QVERIFY(connectWhenListening(socket, port));
     QVERIFY(m_folder->read(QStringLiteral("socat.txt"))
@@ -588,7 +590,7 @@ void TestTunnel::busyPortSkipped() {
 
     startWindow();
     takeTorRoute();
-    const int port = Form1->SocatPort1->text().toInt();
+    const int port = control<QLineEdit>(Form1, "SocatPort1")->text().toInt();
     QVERIFY(port != first && port != second);
     QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
                 .contains("SMTPPort=" + QByteArray::number(port)));

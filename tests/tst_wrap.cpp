@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "core/wrap.h"
+#include "support/controls.h"
 #include "support/oracles.h"
 #include "support/testsupport.h"
 
@@ -574,24 +575,24 @@ void TestWrap::marginText() {
 
 void TestWrap::marginLabelFollowsSwitch() {
     createWindows();
-    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("off"));
-    Form1->MarginOnOff1->setChecked(true);
-    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("On"));
-    Form1->MarginOnOff1->setChecked(false);
-    QCOMPARE(Form1->MarginOnOffLbl1->text(), QStringLiteral("Off"));
+    QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("off"));
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
+    QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("On"));
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(false);
+    QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("Off"));
 }
 
 void TestWrap::wrapMessageRewritesOutgoingCopy() {
     createWindows();
-    Form1->FloatSpinEdit1->setValue(40);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(40);
     const QStringList message{QStringLiteral("To: a@example.org"), QString(),
                               repeated(QStringLiteral("abcdefghi "), 6)};
     Form1->Memo3 = core::OutgoingCopy(textOf(message));
-    Form1->Memo1->setPlainText(QStringLiteral("untouched"));
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QStringLiteral("untouched"));
     Form1->WrapMessage();
     QCOMPARE(Form1->Memo3.lines(), oracle::wrapMessageLines(message, 40));
     QCOMPARE(Form1->Memo3.lines().size(), 4);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("untouched"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("untouched"));
 }
 
 void TestWrap::wrapMessageRefusesBadMargin_data() {
@@ -606,7 +607,7 @@ void TestWrap::wrapMessageRefusesBadMargin_data() {
 void TestWrap::wrapMessageRefusesBadMargin() {
     QFETCH(QString, typed);
     createWindows();
-    auto* edit = Form1->FloatSpinEdit1->findChild<QLineEdit*>();
+    auto* edit = control<QSpinBox>(Form1, "FloatSpinEdit1")->findChild<QLineEdit*>();
     QVERIFY(edit);
     edit->setText(typed);
     const QStringList message{QString(), QString(100, u'x')};

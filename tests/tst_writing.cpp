@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "dialogs/findreplace.h"
+#include "support/controls.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -29,7 +30,10 @@ void select(QPlainTextEdit* memo, int from, int to) {
 }
 
 QString memoText() {
-    return Form1->Memo1->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return control<QPlainTextEdit>(Form1, "Memo1")
+        ->document()
+        ->toRawText()
+        .replace(QChar::ParagraphSeparator, u'\n');
 }
 
 // Drops the items on the message area at the start of the given line, as a file manager
@@ -108,25 +112,27 @@ void TestWriting::quoteSelection() {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, quoted);
-    Form1->Memo1->setPlainText(text);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
     Form1->CaretLine = 3; // a caret line elsewhere: the selection decides
-    select(Form1->Memo1, from, to);
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    select(control<QPlainTextEdit>(Form1, "Memo1"), from, to);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(memoText(), quoted);
     QCOMPARE(Form1->CaretLine, -1);
     // The quoted lines stay selected.
-    QVERIFY(Form1->Memo1->textCursor().hasSelection());
-    QVERIFY(quoted.contains(
-        Form1->Memo1->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')));
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().hasSelection());
+    QVERIFY(quoted.contains(control<QPlainTextEdit>(Form1, "Memo1")
+                                ->textCursor()
+                                .selectedText()
+                                .replace(QChar::ParagraphSeparator, u'\n')));
 }
 
 void TestWriting::quoteSelectionOnceAndUndo() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("a\nb\nc");
     Form1->CaretLine = 0;
     select(memo, 2, 3);
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
-    QTest::mouseClick(Form1->AddQuotePrefix1, Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
+    QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(memo->toPlainText(), QStringLiteral("a\n> b\nc"));
     memo->undo();
     QCOMPARE(memo->toPlainText(), QStringLiteral("a\nb\nc"));
@@ -186,34 +192,36 @@ void TestWriting::droppedFile() {
         m_folder->makeFolder("dropped.txt");
     else if (kind == "fifo")
         QCOMPARE(::system(qPrintable("mkfifo '" + path + "'")), 0);
-    Form1->Memo1->setPlainText("To: a\nbody");
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("To: a\nbody");
     auto* data = new QMimeData;
     data->setUrls({kind == "web" ? QUrl("https://example.org/page") : QUrl::fromLocalFile(path)});
     // What a file manager or browser also offers: the path or address as text.
     data->setText(data->urls().first().toString());
     if (!box.isEmpty())
         m_answerer->queue(1);
-    dropOn(Form1->Memo1, data, 1);
+    dropOn(control<QPlainTextEdit>(Form1, "Memo1"), data, 1);
     if (!box.isEmpty())
         QTRY_COMPARE(m_answerer->seen, QStringList{box});
     else
         QCOMPARE(m_answerer->seen, QStringList{});
-    QCOMPARE(Form1->Memo1->toPlainText(), inserted);
-    QVERIFY(!Form1->Memo1->toPlainText().contains("file:"));
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), inserted);
+    QVERIFY(!control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().contains("file:"));
     delete data;
     if (bytes.size() < 100 && box.isEmpty()) {
         // One undoable step.
-        Form1->Memo1->undo();
-        QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: a\nbody"));
+        control<QPlainTextEdit>(Form1, "Memo1")->undo();
+        QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+                 QStringLiteral("To: a\nbody"));
     }
 }
 
 void TestWriting::droppedTextStillInserted() {
-    Form1->Memo1->setPlainText("To: a\nbody");
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("To: a\nbody");
     auto* data = new QMimeData;
     data->setText("dragged words ");
-    dropOn(Form1->Memo1, data, 1);
-    QCOMPARE(Form1->Memo1->toPlainText(), QStringLiteral("To: a\ndragged words body"));
+    dropOn(control<QPlainTextEdit>(Form1, "Memo1"), data, 1);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
+             QStringLiteral("To: a\ndragged words body"));
     delete data;
     QCOMPARE(m_answerer->seen, QStringList{});
 }
@@ -241,7 +249,7 @@ void TestWriting::findNext() {
     QFETCH(bool, wholeWords);
     QFETCH(bool, backward);
     QFETCH(QList<int>, starts);
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("Bob met bob in Bobbyville; bob.");
     QTextCursor start(memo->document());
     if (backward)
@@ -267,7 +275,7 @@ void TestWriting::findNext() {
 // Through the keys: Ctrl+F with a chosen word looks for it, F3 goes on, Ctrl+H replaces;
 // "Replace all" is one undoable step.
 void TestWriting::findKeysAndReplaceAllOneUndo() {
-    QPlainTextEdit* memo = Form1->Memo1;
+    QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     const QString text = QStringLiteral("To: a\nSubject: s\n\nAnn met Ann.\nAnn left.");
     memo->setPlainText(text);
     QVERIFY(QTest::qWaitForWindowActive(Form1));
@@ -321,27 +329,27 @@ void TestWriting::outgoingCopyShownNotSent() {
     m_folder->installFakeRemailer();
     m_folder->write("System/Warnings.txt", "# nothing flagged\r\n");
     m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
-    Form1->SaveMsgs1->setDownState(true);
-    Form1->MarginOnOff1->setChecked(margin);
-    Form1->FloatSpinEdit1->setValue(40);
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
+    control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(margin);
+    control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(40);
     const QString message =
         QStringLiteral("To: a@example.com\nChain: *,*;copies=1;\nSubject: "
                        "s\n\none two three four five six seven eight nine ten eleven "
                        "twelve");
-    Form1->Memo1->setPlainText(message);
-    Form1->ShowOutgoingCopy1->trigger();
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
+    control<QAction>(Form1, "ShowOutgoingCopy1")->trigger();
     auto* view = Form1->findChild<QWidget*>("OutgoingCopyView");
     QVERIFY(view && view->isVisible());
     auto* text = view->findChild<QPlainTextEdit*>("OutgoingCopyText");
     QVERIFY(text->isReadOnly());
     QCOMPARE(text->toPlainText(), copy);
-    QCOMPARE(Form1->Memo1->toPlainText(), message);
+    QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("System/SentMessages.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
     view->close();
 
-    Form1->Send1->click();
+    control<StyledButton>(Form1, "Send1")->click();
     QCOMPARE(QString::fromUtf8(m_folder->read("fake-record/sendmessage.txt")),
              QString(copy).replace("\n", "\r\n") + "\r\n");
 }

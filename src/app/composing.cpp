@@ -43,8 +43,10 @@ void leaveMessageArea(QPlainTextEdit* memo, bool forward) {
     }
 }
 
+} // namespace
+
 // The message area's click, key release, focus in and focus out, as the design's events.
-class MessageAreaEvents : public QObject {
+class TForm1::MessageAreaEvents : public QObject {
 public:
     explicit MessageAreaEvents(TForm1* form) : QObject(form) {
         form->Memo1->installEventFilter(this);
@@ -100,8 +102,6 @@ protected:
     }
 };
 
-} // namespace
-
 void TForm1::Memo1Click() {
     // Counting the display lines above the caret lays out every block up to it: after a long
     // paste that is the whole text, which the text area itself never lays out. Then the
@@ -122,6 +122,10 @@ void TForm1::ShowCaretColumn() {
 bool TForm1::HoldsTypedMessage() const {
     // Undoing back to the last template, Clear or report counts as nothing typed.
     return Memo1->document()->isModified() && !core::trimmed(Memo1->toPlainText()).isEmpty();
+}
+
+void TForm1::FocusMessageArea() {
+    Memo1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::MarkMessageUntyped() {
@@ -178,23 +182,18 @@ void TForm1::Help1Click() {
 }
 
 void TForm1::connectComposeHandlers() {
-    auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(MailBasicHerders1, &QPushButton::clicked, this,
-            guarded(&TForm1::MailBasicHerders1Click));
-    connect(NewsBasicHerders1, &QPushButton::clicked, this,
-            guarded(&TForm1::NewsBasicHerders1Click));
+    connectGuarded(MailBasicHerders1, &QPushButton::clicked, this, &TForm1::MailBasicHerders1Click);
+    connectGuarded(NewsBasicHerders1, &QPushButton::clicked, this, &TForm1::NewsBasicHerders1Click);
     // A pick from the list, the same item again included; filling the list changes nothing.
-    connect(HeaderGroups1, &QComboBox::textActivated, this, guarded(&TForm1::HeaderGroups1Change));
+    connectGuarded(HeaderGroups1, &QComboBox::textActivated, this, &TForm1::HeaderGroups1Change);
     // The arrow picture lets its clicks through to the banner it lies on.
-    connect(HeaderGroupsPanel1, &BannerPanel::clicked, this,
-            guarded(&TForm1::HeaderGroupsPanel1Click));
-    connect(ReFormatMenu1, &QAction::triggered, this, guarded(&TForm1::ReFormatMenu1Click));
-    connect(AddQuotePrefix1, &QPushButton::clicked, this, guarded(&TForm1::AddQuotePrefix1Click));
-    connect(Margin1, &QPushButton::clicked, this, guarded(&TForm1::Margin1Click));
-    connect(Clear1, &QPushButton::clicked, this, guarded(&TForm1::Clear1Click));
-    connect(Help1, &QPushButton::clicked, this, guarded(&TForm1::Help1Click));
+    connectGuarded(HeaderGroupsPanel1, &BannerPanel::clicked, this,
+                   &TForm1::HeaderGroupsPanel1Click);
+    connectGuarded(ReFormatMenu1, &QAction::triggered, this, &TForm1::ReFormatMenu1Click);
+    connectGuarded(AddQuotePrefix1, &QPushButton::clicked, this, &TForm1::AddQuotePrefix1Click);
+    connectGuarded(Margin1, &QPushButton::clicked, this, &TForm1::Margin1Click);
+    connectGuarded(Clear1, &QPushButton::clicked, this, &TForm1::Clear1Click);
+    connectGuarded(Help1, &QPushButton::clicked, this, &TForm1::Help1Click);
     // Check marks of the attribution items are set by their handlers only.
     const std::pair<QAction*, void (TForm1::*)()> items[] = {
         {AddInArticleMenuItem2, &TForm1::AddInArticleMenuItem2Click},
@@ -204,14 +203,14 @@ void TForm1::connectComposeHandlers() {
     for (const auto& entry : items) {
         QAction* item = entry.first;
         void (TForm1::*handler)() = entry.second;
-        connect(item, &QAction::triggered, this, [this, item, handler] {
+        connectGuarded(item, &QAction::triggered, this, [this, item, handler] {
             item->setChecked(!item->isChecked());
-            runGuarded(this, [this, handler] { (this->*handler)(); });
+            (this->*handler)();
         });
     }
     new MessageAreaEvents(this);
     // The read-out follows every move of the caret, the program's own included.
-    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] { ShowCaretColumn(); });
+    connectGuarded(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretColumn);
     // Below the design's items, the usual editing items: a mouse user can paste.
-    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { AddStandardEditItems(); });
+    connectGuarded(PopupMenu2, &QMenu::aboutToShow, this, &TForm1::AddStandardEditItems);
 }

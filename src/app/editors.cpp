@@ -27,9 +27,33 @@
 
 namespace {
 
+// Opens the file in the editor. Unsaved changes of another file are lost only when the
+// user agrees; the same file with unsaved changes is brought to the front as it is.
+void openInEditor(const core::EditorFile& file) {
+    if (Form3->HasUnsavedChanges()) {
+        if (Form3->windowTitle() == file.caption || !Form3->ConfirmDiscard()) {
+            Form3->raise();
+            Form3->activateWindow();
+            return;
+        }
+    }
+    Form3->OpenFile(core::programPath(file.relativePath), file.caption);
+}
+
+// A line as the user is told about it: short enough for the one-line message box.
+QString shownLine(const QString& line) {
+    constexpr qsizetype maxShown = 40;
+    if (line.size() <= maxShown)
+        return line;
+    return core::firstCharacters(line, maxShown, core::CharacterCount::CodeUnits) +
+           QStringLiteral("...");
+}
+
+} // namespace
+
 // Records the control a mouse button was last pressed on, for "Edit...". A press on a
 // recording child (the arrow pictures) reaches its panel too; the child keeps it.
-class MouseDownRecorder : public QObject {
+class TForm1::MouseDownRecorder : public QObject {
 public:
     MouseDownRecorder(TForm1* form, const QList<QWidget*>& controls)
         : QObject(form), m_form(form), m_controls(controls) {
@@ -67,41 +91,14 @@ private:
     QList<QWidget*> m_controls;
 };
 
-// Opens the file in the editor. Unsaved changes of another file are lost only when the
-// user agrees; the same file with unsaved changes is brought to the front as it is.
-void openInEditor(const core::EditorFile& file) {
-    if (Form3->HasUnsavedChanges()) {
-        if (Form3->windowTitle() == file.caption || !Form3->ConfirmDiscard()) {
-            Form3->raise();
-            Form3->activateWindow();
-            return;
-        }
-    }
-    Form3->OpenFile(core::programPath(file.relativePath), file.caption);
-}
-
-// A line as the user is told about it: short enough for the one-line message box.
-QString shownLine(const QString& line) {
-    constexpr qsizetype maxShown = 40;
-    if (line.size() <= maxShown)
-        return line;
-    return core::firstCharacters(line, maxShown, core::CharacterCount::CodeUnits) +
-           QStringLiteral("...");
-}
-
-} // namespace
-
 void TForm1::connectEditorHandlers() {
     new MouseDownRecorder(this, {MailBasicHerders1, NewsBasicHerders1, HeaderGroupsPanel1, Image3,
                                  RelayPanel1, RelayPanel2, Image2});
-    auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(MenuItem1, &QAction::triggered, this, guarded(&TForm1::MenuItem1Click));
-    connect(Config1, &QPushButton::clicked, this, guarded(&TForm1::Config1Click));
-    connect(Config2, &QPushButton::clicked, this, guarded(&TForm1::Config2Click));
-    connect(WordCheck1, &QPushButton::clicked, this, guarded(&TForm1::WordCheck1Click));
-    connect(ReplaceEdit1, &QPushButton::clicked, this, guarded(&TForm1::ReplaceEdit1Click));
+    connectGuarded(MenuItem1, &QAction::triggered, this, &TForm1::MenuItem1Click);
+    connectGuarded(Config1, &QPushButton::clicked, this, &TForm1::Config1Click);
+    connectGuarded(Config2, &QPushButton::clicked, this, &TForm1::Config2Click);
+    connectGuarded(WordCheck1, &QPushButton::clicked, this, &TForm1::WordCheck1Click);
+    connectGuarded(ReplaceEdit1, &QPushButton::clicked, this, &TForm1::ReplaceEdit1Click);
 }
 
 void TForm1::MailBasicHerders1MouseDown(QWidget* sender) {

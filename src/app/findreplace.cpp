@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include "dialogs/errorreport.h"
 #include "dialogs/findreplace.h"
 
 #include <QKeySequence>
@@ -14,7 +15,7 @@
 void TForm1::AddFindShortcuts() {
     auto add = [this](const QKeySequence& keys, auto action) {
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, action);
+        connectGuarded(shortcut, &QShortcut::activated, this, action);
     };
     add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { FindReplace(false); });
     add(QKeySequence(Qt::CTRL | Qt::Key_H), [this] { FindReplace(true); });

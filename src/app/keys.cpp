@@ -22,8 +22,35 @@ bool isKey(const QKeyEvent* key, std::initializer_list<Qt::Key> keys, Qt::Keyboa
     return pressed == mods && std::find(keys.begin(), keys.end(), key->key()) != keys.end();
 }
 
+QShortcut* addKey(QWidget* window, const QKeySequence& key, std::function<void()> action) {
+    auto* shortcut = new QShortcut(key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
+    return shortcut;
+}
+
+// The focus goes back into the message area whenever the window closes, and the main window
+// comes to the front.
+class MessageFocusOnClose : public QObject {
+public:
+    explicit MessageFocusOnClose(QWidget* window) : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && Form1 && Form1->isVisible()) {
+            Form1->FocusMessageArea();
+            Form1->activateWindow();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 // The main window's keys that belong to one control.
-class ControlKeys : public QObject {
+class TForm1::ControlKeys : public QObject {
 public:
     explicit ControlKeys(TForm1* form) : QObject(form), m_form(form) {
         form->Memo1->installEventFilter(this);
@@ -58,7 +85,7 @@ protected:
         } else if (watched == m_form->TorPort1) {
             if (press &&
                 isKey(key, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}, Qt::NoModifier)) {
-                runGuarded(m_form, [this] { m_form->TorPort1Click(); });
+                guardedHandler(m_form, &TForm1::TorPort1Click)();
                 return true;
             }
         } else if (press && isKey(key, {Qt::Key_Space, Qt::Key_Select}, Qt::NoModifier)) {
@@ -81,33 +108,6 @@ private:
     TForm1* m_form;
     QPointer<QCheckBox> m_tickedByKey;
 };
-
-QShortcut* addKey(QWidget* window, const QKeySequence& key, std::function<void()> action) {
-    auto* shortcut = new QShortcut(key, window);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, std::move(action));
-    return shortcut;
-}
-
-// The focus goes back into the message area whenever the window closes, and the main window
-// comes to the front.
-class MessageFocusOnClose : public QObject {
-public:
-    explicit MessageFocusOnClose(QWidget* window) : QObject(window) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Hide && Form1 && Form1->isVisible()) {
-            Form1->Memo1->setFocus(Qt::OtherFocusReason);
-            Form1->activateWindow();
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 void TForm1::SetUpKeys() {
     addKey(this, QKeySequence(Qt::Key_F1), [this] { Help1->click(); });

@@ -263,25 +263,22 @@ void TForm1::connectHandlers() {
         QTimer::singleShot(0, this,
                            [why] { askMessageBox(QStringLiteral("OK"), QString(), 1, why); });
     };
-    auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { runGuarded(this, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(Send1, &QPushButton::clicked, this, guarded(&TForm1::SendButtonClick));
-    connect(Sent1, &QPushButton::clicked, this, guarded(&TForm1::Sent1Click));
-    connect(Close1, &QPushButton::clicked, this, guarded(&TForm1::Close1Click));
-    connect(SaveMsgs1, &QPushButton::clicked, this, guarded(&TForm1::SaveMsgs1Click));
-    connect(UseTOR1, &QCheckBox::toggled, this, guarded(&TForm1::UseTOR1Click));
-    connect(OutfileSendTo1, &QCheckBox::toggled, this, guarded(&TForm1::OutfileSendTo1Click));
-    connect(MarginOnOff1, &QCheckBox::toggled, this, guarded(&TForm1::MarginOnOff1Change));
-    connect(FloatSpinEdit1, &QSpinBox::valueChanged, this, guarded(&TForm1::FloatSpinEdit1Change));
+    connectGuarded(Send1, &QPushButton::clicked, this, &TForm1::SendButtonClick);
+    connectGuarded(Sent1, &QPushButton::clicked, this, &TForm1::Sent1Click);
+    connectGuarded(Close1, &QPushButton::clicked, this, &TForm1::Close1Click);
+    connectGuarded(SaveMsgs1, &QPushButton::clicked, this, &TForm1::SaveMsgs1Click);
+    connectGuarded(UseTOR1, &QCheckBox::toggled, this, &TForm1::UseTOR1Click);
+    connectGuarded(OutfileSendTo1, &QCheckBox::toggled, this, &TForm1::OutfileSendTo1Click);
+    connectGuarded(MarginOnOff1, &QCheckBox::toggled, this, &TForm1::MarginOnOff1Change);
+    connectGuarded(FloatSpinEdit1, &QSpinBox::valueChanged, this, &TForm1::FloatSpinEdit1Change);
     // Check marks of these items are set by their handlers only.
-    connect(OutfileShowCBx1, &QAction::triggered, this, [this] {
+    connectGuarded(OutfileShowCBx1, &QAction::triggered, this, [this] {
         OutfileShowCBx1->setChecked(!OutfileShowCBx1->isChecked());
-        runGuarded(this, [this] { OutfileShowCBx1Click(); });
+        OutfileShowCBx1Click();
     });
-    connect(SendDummyMsgs1, &QAction::triggered, this, [this] {
+    connectGuarded(SendDummyMsgs1, &QAction::triggered, this, [this] {
         SendDummyMsgs1->setChecked(!SendDummyMsgs1->isChecked());
-        runGuarded(this, [this] { SendDummyMsgs1Click(); });
+        SendDummyMsgs1Click();
     });
     connectEditorHandlers();
     connectRelayHandlers();

@@ -138,14 +138,14 @@ void attach(QWidget* control, QMenu* menu) {
 
 // Design positions of the Tor row; a wider font moves its later controls right, never left,
 // so that "Use TOR", "(port)" and the port never run together.
-void placeTorRow(TForm1& form) {
+void placeTorRow(QWidget* useTor, QWidget* useTorLabel, QWidget* portLabel, QWidget* torPort) {
     constexpr int kGap = 3;
     // The row may stand elsewhere in a resized window: the design places go with it.
-    const int shift = form.UseTOR1->x() - 429;
-    const int portLeft = std::max(498 + shift, form.UseTorLbl1->geometry().right() + 1 + kGap);
-    form.PortLabel1->move(portLeft, form.PortLabel1->y());
-    const int fieldLeft = std::max(533 + shift, form.PortLabel1->geometry().right() + 1 + kGap);
-    form.TorPort1->move(fieldLeft, form.TorPort1->y());
+    const int shift = useTor->x() - 429;
+    const int portLeft = std::max(498 + shift, useTorLabel->geometry().right() + 1 + kGap);
+    portLabel->move(portLeft, portLabel->y());
+    const int fieldLeft = std::max(533 + shift, portLabel->geometry().right() + 1 + kGap);
+    torPort->move(fieldLeft, torPort->y());
 }
 
 } // namespace
@@ -194,9 +194,9 @@ void applyMainWindowLook(TForm1& form) {
     // Both modes are off at start, and their labels say so from the first look.
     setModeLook(form.UseTorLbl1, false);
     setModeLook(form.OutfileLbl1, false);
-    keepLabelsFitted(form.Panel20,
-                     {form.UseTorLbl1, form.PortLabel1, form.OutfileLbl1, form.MarginOnOffLbl1},
-                     [&form] { placeTorRow(form); });
+    keepLabelsFitted(
+        form.Panel20, {form.UseTorLbl1, form.PortLabel1, form.OutfileLbl1, form.MarginOnOffLbl1},
+        [&form] { placeTorRow(form.UseTOR1, form.UseTorLbl1, form.PortLabel1, form.TorPort1); });
     for (QWidget* field :
          {static_cast<QWidget*>(form.TorPort1), static_cast<QWidget*>(form.FloatSpinEdit1)})
         setTextColour(field, kNavy);

@@ -18,8 +18,7 @@
 void TForm1::AddShowOutgoingCopyItem() {
     ShowOutgoingCopy1 = PopupMenu2->addAction(QStringLiteral("Show outgoing copy"));
     ShowOutgoingCopy1->setObjectName(QStringLiteral("ShowOutgoingCopy1"));
-    connect(ShowOutgoingCopy1, &QAction::triggered, this,
-            [this] { runGuarded(this, [this] { ShowOutgoingCopy1Click(); }); });
+    connectGuarded(ShowOutgoingCopy1, &QAction::triggered, this, &TForm1::ShowOutgoingCopy1Click);
 }
 
 QString TForm1::OutgoingCopyText() const {

@@ -66,14 +66,12 @@ void moveCaretToLineEnd(QWidget* focused) {
 } // namespace
 
 void TForm1::connectRelayHandlers() {
-    auto openList = [this] { runGuarded(this, [this] { RelayPanel1Click(); }); };
-    connect(RelayPanel1, &BannerPanel::clicked, this, openList);
-    connect(RelayPanel2, &BannerPanel::clicked, this, openList);
+    connectGuarded(RelayPanel1, &BannerPanel::clicked, this, &TForm1::RelayPanel1Click);
+    connectGuarded(RelayPanel2, &BannerPanel::clicked, this, &TForm1::RelayPanel1Click);
     // The banner stands for the hidden list, also for the keyboard.
     RelayPanel1->setOpensFromKeyboard(true);
-    connect(RelayCB1, &QComboBox::activated, this,
-            [this] { runGuarded(this, [this] { RelayCB1Change(); }); });
-    new ClickFilter(TorPort1, [this] { runGuarded(this, [this] { TorPort1Click(); }); });
+    connectGuarded(RelayCB1, &QComboBox::activated, this, [this] { RelayCB1Change(); });
+    new ClickFilter(TorPort1, guardedHandler(this, &TForm1::TorPort1Click));
 }
 
 bool TForm1::ValidateRelayList() {
@@ -110,6 +108,10 @@ void TForm1::ClearRelayChoice() {
     StopTorTunnels();
 }
 
+bool TForm1::RelayChosen() const {
+    return RelayPanel1->text() != kNoRelay;
+}
+
 void TForm1::RelayPanel1Click() {
     // The list opens on the relay chosen, so that the arrow keys go on from it.
     if (const int chosen = RelayCB1->findText(RelayCB1->currentText(), Qt::MatchExactly);
@@ -124,6 +126,7 @@ void TForm1::RelayCB1Change(bool startupRun) {
     moveCaretToLineEnd(QApplication::focusWidget());
     QCoreApplication::processEvents();
     const QString before = RelayPanel1->text();
+    const bool chosenBefore = RelayChosen();
     RelayPanel1->setText(RelayCB1->currentText());
     SelectRelay1->hide();
     // The start-up run only shows the remembered relay: start-up then takes the route.
@@ -132,9 +135,9 @@ void TForm1::RelayCB1Change(bool startupRun) {
     if (!startupRun)
         ChangeRoute([&] {
             const QSignalBlocker quiet(RelayCB1);
-            RelayCB1->setEditText(before == kNoRelay ? QString() : before);
+            RelayCB1->setEditText(chosenBefore ? before : QString());
             RelayPanel1->setText(before);
-            SelectRelay1->setVisible(before == kNoRelay);
+            SelectRelay1->setVisible(!chosenBefore);
         });
     Memo1->setFocus();
 }

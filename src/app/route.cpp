@@ -28,7 +28,7 @@ core::RouteShown TForm1::ShownRoute() const {
         route.mode = core::SendMode::Tor;
     else if (OutfileSendTo1->isChecked())
         route.mode = core::SendMode::Outfile;
-    if (RelayPanel1->text() != QLatin1String("Relays"))
+    if (RelayChosen())
         route.relay = RelayCB1->currentText();
     return route;
 }

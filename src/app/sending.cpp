@@ -375,8 +375,7 @@ void TForm1::SendButtonClick() {
 
         for (const QString& pool : {QStringLiteral("pooltor"), QStringLiteral("pool")}) {
             const QString folder = core::programPath(pool);
-            ListFolder(folder);
-            if (!Memo4.isEmpty())
+            if (!ListFolder(folder).isEmpty())
                 DeleteFolderFiles(folder, QStringLiteral("*.*"), QStringLiteral("Del"));
         }
     }
@@ -391,16 +390,17 @@ void TForm1::SendButtonClick() {
     const QString parameters = core::remailerParameters(SendDummyMsgs1->isChecked(), chainArgs);
     // Open until the send ends: the report and "Message sent!" make one step with it.
     const ReportStep reportStep(Memo1, sentText, headersAdded);
+    bool sent = false;
     if (UseTOR1->isChecked()) {
         BannerShown banner(TorSendingPanel1);
-        RunRemailer(QStringLiteral("pelmtor"), parameters);
+        sent = RunRemailer(QStringLiteral("pelmtor"), parameters);
     } else {
         BannerShown banner(SendingPanel1);
-        RunRemailer(QStringLiteral("pelm"), parameters);
+        sent = RunRemailer(QStringLiteral("pelm"), parameters);
     }
     archived.keep();
 
-    if (m_remailerFailed) {
+    if (!sent) {
         for (const QString& pool : {QStringLiteral("pool"), QStringLiteral("pooltor")})
             DeleteFolderFiles(core::programPath(pool), QStringLiteral("*.*"),
                               QStringLiteral("Del"));
@@ -415,8 +415,7 @@ void TForm1::SendButtonClick() {
     m_unsentMessage.clear();
 }
 
-void TForm1::RunRemailer(const QString& programName, const QString& parameterText) {
-    m_remailerFailed = true; // until a run says otherwise
+bool TForm1::RunRemailer(const QString& programName, const QString& parameterText) {
     const QString name = core::executableName(programName);
     const QString commandLine = name + u' ' + parameterText;
     const QString program = core::findProgram(programName);
@@ -454,12 +453,11 @@ void TForm1::RunRemailer(const QString& programName, const QString& parameterTex
     // close goes on as any close does.
     if (closeRequested)
         QTimer::singleShot(0, this, [this] { close(); });
-    m_remailerFailed = report.failed() || !end.succeeded();
+    return !report.failed() && end.succeeded();
 }
 
-bool TForm1::ListFolder(const QString& folder) {
-    Memo4 = core::listFolder(folder);
-    return true;
+QStringList TForm1::ListFolder(const QString& folder) {
+    return core::listFolder(folder);
 }
 
 QString TForm1::DeleteFolderFiles(const QString& folder, const QString& mask,

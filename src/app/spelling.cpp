@@ -2,6 +2,7 @@
 
 #include "core/programfolder.h"
 #include "core/spelling.h"
+#include "dialogs/errorreport.h"
 #include "widgets/spellhighlighter.h"
 
 #include <QAction>
@@ -29,7 +30,7 @@ void TForm1::SetUpSpelling() {
     SpellCheck1->setCheckable(true);
     SpellCheck1->setChecked(true);
     m_spellLanguages = SpellMenu1->addMenu(QStringLiteral("Language"));
-    connect(m_spellLanguages, &QMenu::aboutToShow, this, &TForm1::ListSpellingLanguages);
+    connectGuarded(m_spellLanguages, &QMenu::aboutToShow, this, &TForm1::ListSpellingLanguages);
 
     // The dictionary is loaded at the first word to check, after the settings have named it.
     m_spellHighlighter = new SpellHighlighter(Memo1, [this](const QString& word) {
@@ -42,7 +43,7 @@ void TForm1::SetUpSpelling() {
         m_spellerLoaded = false;
         m_spellHighlighter->rehighlight();
     });
-    connect(PopupMenu2, &QMenu::aboutToShow, this, &TForm1::AddSpellingSuggestions);
+    connectGuarded(PopupMenu2, &QMenu::aboutToShow, this, &TForm1::AddSpellingSuggestions);
 }
 
 void TForm1::EnsureSpeller() {
@@ -68,8 +69,8 @@ void TForm1::ListSpellingLanguages() {
         item->setCheckable(true);
         item->setChecked(language == m_speller->language());
         group->addAction(item);
-        connect(item, &QAction::triggered, this,
-                [this, language] { SpellLanguage1->setText(language); });
+        connectGuarded(item, &QAction::triggered, this,
+                       [this, language] { SpellLanguage1->setText(language); });
     }
     if (m_spellLanguages->isEmpty())
         m_spellLanguages->addAction(QStringLiteral("No dictionary installed"))->setEnabled(false);
@@ -105,7 +106,7 @@ void TForm1::AddSpellingSuggestions() {
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);
-            connect(item, &QAction::triggered, this, [this, start, misspelt, suggestion] {
+            connectGuarded(item, &QAction::triggered, this, [this, start, misspelt, suggestion] {
                 QTextCursor cursor(Memo1->document());
                 cursor.setPosition(start);
                 cursor.setPosition(start + int(misspelt.size()), QTextCursor::KeepAnchor);
@@ -121,7 +122,7 @@ void TForm1::AddSpellingSuggestions() {
         }
         auto* add = new QAction(QStringLiteral("Add to dictionary"), m_spellingItems);
         add->setObjectName(QStringLiteral("AddToDictionary1"));
-        connect(add, &QAction::triggered, this, [this, misspelt] {
+        connectGuarded(add, &QAction::triggered, this, [this, misspelt] {
             m_speller->addToPersonal(misspelt);
             m_spellHighlighter->rehighlight();
         });

@@ -47,9 +47,106 @@ public:
     static int warningDurationMs;
 
     // --- sending.cpp: the Send button's pipeline and the remailer program
+
+    // --- findreplace.cpp: find and replace in the message
+    void FindReplace(bool withReplace);
+    FindReplaceDialog* findDialog(); // made at its first use
+
+    // --- margin.cpp: margin wrapping
+    void WrapMessage();
+
+    // --- archive.cpp: the sent-message archive
+    bool SaveSentMessage(const QString& text);
+    // The same with the text's lines (core::lineViews), for a send that has split it.
+    bool SaveSentMessage(const QString& text, const std::vector<QStringView>& lines);
+
+    // --- configfile.cpp: single lines of the remailer's configuration
+    void SetConfigLine(const QString& key, const QString& newLine);
+
+    // --- tunnel.cpp: Tor tunnels through socat
+    // A new tunnel to the target on a free local port, beside those already running; its
+    // command line becomes the tunnel record. Returns the port. Throws core::Failure when socat
+    // is missing or cannot start.
+    int StartTorTunnel(const core::TunnelTarget& target);
+    QString TunnelRecord() const; // the command line of the tunnel started last
+    void StopTorTunnels();
+    // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
+    bool TorTunnelRunning();
+
+    // --- route.cpp: "pelm.cfg" and the tunnels follow what the window shows
+    // Writes the keys of the route shown in one rewrite; in Tor mode with a relay a new tunnel
+    // replaces the old ones, otherwise none runs. Returns the message for the user when Tor
+    // mode cannot have its tunnel; then nothing changed. Throws core::Failure when the file
+    // cannot be written, also with nothing changed.
+    QString TakeShownRoute();
+    void ShowModeLooks(); // the labels and the Tor port follow the switches
+    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
+
+    // --- editors.cpp: the data-file editor windows
+    void MailBasicHerders1MouseDown(QWidget* sender);
+    void SaveRelayList(const QStringList& editorLines);
+    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
+
+    // --- settings.cpp: the persisted window settings
+    TIniPropStorage* IniPropStorage1 = nullptr;
+    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
+    void SaveSettings();    // a failure is reported, once, and does not stop a close
+
+    // --- relays.cpp: the relay list, the relay choice and the Tor port window
+    bool ValidateRelayList(); // false after the misconfigured-line message
+    void LoadRelayList();
+    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
+    void RelayCB1Change(bool startupRun = false);
+    void TorPortChanged(const QString& port); // "Change" in the Tor port window
+
+    // --- templates.cpp: header templates
+    void GoToEmptyHeader();
+    // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
+    void LoadHeaderGroupNames();
+    bool headerGroupsLoaded = false;
+    // A data file was saved in the editor: a new group file fills the list again at once.
+    void EditorFileSaved(const QString& path);
+
+    // --- startup.cpp: creation, the start-up sequence at the first activation, closing
+    // Windows made outside the program (tests) run the start-up sequence only when asked.
+    static bool startupAtFirstActivation;
+    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
+    void FormActivate();
+    void StampBuild();
+    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
+    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
+
+    // --- firststart.cpp: what a new user must set up
+    // The real program (not windows a test makes) sets this: the first activation then tells
+    // once whether the program folder lacks the remailer.
+    static bool adviseMissingRemailer;
+
+    // --- composing.cpp: the message area's caret read-out, word wrap, Clear and Help
+    void Help1Click();
+    // Text the user typed or pasted since the last send, Clear or template: a close asks
+    // before throwing it away.
+    bool HoldsTypedMessage() const;
+    void FocusMessageArea(); // where typing goes on after another window closes
+    int CaretLine = 0;       // display line of the caret in Memo1; -1 once the quote button used it
+    int CaretCol = 0;
+
+    // --- hidden working lists of the design
+    QStringList Memo2;        // template groups
+    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
+    QStringList Memo4;        // the conversion lines of the last reply re-formatting
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The handlers and steps that only the window's own code runs, by concern.
+    // --- sending.cpp: the Send button's pipeline and the remailer program
     void SendButtonClick();
-    void RunRemailer(const QString& programName, const QString& parameterText);
-    bool ListFolder(const QString& folder);
+    // True when the run succeeded: no failure words, exit code 0, no crash or stop.
+    [[nodiscard]] bool RunRemailer(const QString& programName, const QString& parameterText);
+    QStringList ListFolder(const QString& folder); // the folder's entries
     QString DeleteFolderFiles(const QString& folder, const QString& mask, const QString& action);
 
     // --- flaggedquestion.cpp: the question about flagged words, with the first one shown
@@ -62,57 +159,35 @@ public:
 
     // --- findreplace.cpp: find and replace in the message
     void AddFindShortcuts();
-    void FindReplace(bool withReplace);
     void FindAgain(bool backward);
-    FindReplaceDialog* findDialog(); // made at its first use
 
     // --- spelling.cpp: spell checking while typing
     void SetUpSpelling();
     void EnsureSpeller(); // the chosen (or default) dictionary, loaded at its first use
     void ListSpellingLanguages();
     void AddSpellingSuggestions(); // at the top of the message area's menu, for the word there
-    QMenu* SpellMenu1 = nullptr;
-    QAction* SpellCheck1 = nullptr;      // "Check spelling", persisted
-    QLineEdit* SpellLanguage1 = nullptr; // hidden: the chosen language, persisted
 
     // --- margin.cpp: margin wrapping
     void FloatSpinEdit1Change();
     void MarginOnOff1Change();
-    void WrapMessage();
 
     // --- archive.cpp: the sent-message archive
-    bool SaveSentMessage(const QString& text);
-    // The same with the text's lines (core::lineViews), for a send that has split it.
-    bool SaveSentMessage(const QString& text, const std::vector<QStringView>& lines);
-    void ScrubFile(const QString& fileName);
     void Sent1Click();
+    void ScrubFile(const QString& fileName);
 
     // --- configfile.cpp: single lines of the remailer's configuration
-    void SetConfigLine(const QString& key, const QString& newLine);
     void SetConfigLines(const QList<core::ConfigLine>& lines);
 
     // --- tunnel.cpp: Tor tunnels through socat
-    // A new tunnel to the target on a free local port, beside those already running; its
-    // command line goes into Memo4. Returns the port. Throws core::Failure when socat is
-    // missing or cannot start.
-    int StartTorTunnel(const core::TunnelTarget& target);
-    void RecordTorTunnel(); // Memo4 into "socat.txt"
-    void StopTorTunnels();
-    int FreeTunnelPort(); // a free port of the range on the address of SocatIP1
+    void RecordTorTunnel(); // the tunnel record into "socat.txt"
+    int FreeTunnelPort();   // a free port of the range on the address of SocatIP1
     // The tunnel the window shows: to the relay shown through the Tor port shown; none when no
     // relay is chosen or it cannot go into socat's arguments.
     std::optional<core::TunnelTarget> ShownTunnelTarget() const;
-    // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
-    bool TorTunnelRunning();
     bool TorListening(); // something accepts connections on the Tor port shown
 
     // --- route.cpp: "pelm.cfg" and the tunnels follow what the window shows
     core::RouteShown ShownRoute() const;
-    // Writes the keys of the route shown in one rewrite; in Tor mode with a relay a new tunnel
-    // replaces the old ones, otherwise none runs. Returns the message for the user when Tor
-    // mode cannot have its tunnel; then nothing changed. Throws core::Failure when the file
-    // cannot be written, also with nothing changed.
-    QString TakeShownRoute();
     // After the window was changed: takes its route, or undoes the change and says why.
     void ChangeRoute(const std::function<void()>& undo);
     // Start-up: the route of the restored window; Tor mode that cannot have its tunnel goes off.
@@ -127,9 +202,7 @@ public:
     // window shows, with Tor listening. Empty when the message may go; otherwise the message
     // for the user, and the remailer must not run.
     QString RouteCheckBeforeRun();
-    void ShowModeLooks(); // the labels and the Tor port follow the switches
     void WarnUnlessTorListening();
-    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
 
     // --- modes.cpp: send modes and the warning banner
     void UseTOR1Click();
@@ -140,55 +213,32 @@ public:
     void ShowWarning(const QString& text);
 
     // --- editors.cpp: the data-file editor windows
-    void MailBasicHerders1MouseDown(QWidget* sender);
     void MenuItem1Click();
-    void Config1Click();
     void WordCheck1Click();
+    void Config1Click();
     void Config2Click();
     void ReplaceEdit1Click();
-    void SaveRelayList(const QStringList& editorLines);
-    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
-
-    // --- settings.cpp: the persisted window settings
-    TIniPropStorage* IniPropStorage1 = nullptr;
-    void RestoreSettings(); // failures inside the handlers it runs are dropped silently
-    void SaveSettings();    // a failure is reported, once, and does not stop a close
 
     // --- relays.cpp: the relay list, the relay choice and the Tor port window
-    bool ValidateRelayList(); // false after the misconfigured-line message
-    void LoadRelayList();
-    void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
-    void RelayPanel1Click();
-    void RelayCB1Change(bool startupRun = false);
     void TorPort1Click();
-    void TorPortChanged(const QString& port); // "Change" in the Tor port window
+    void RelayPanel1Click();
+    // A relay is chosen. The banner's caption holds the choice (it is what the settings keep);
+    // this is the one place that reads it.
+    bool RelayChosen() const;
 
     // --- templates.cpp: header templates
     void MailBasicHerders1Click();
     void NewsBasicHerders1Click();
     void HeaderGroups1Change();
     void HeaderGroupsPanel1Click();
-    void GoToEmptyHeader();
-    // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
-    void LoadHeaderGroupNames();
-    bool headerGroupsLoaded = false;
-    // A data file was saved in the editor: a new group file fills the list again at once.
-    void EditorFileSaved(const QString& path);
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
-    // Windows made outside the program (tests) run the start-up sequence only when asked.
-    static bool startupAtFirstActivation;
-    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
-    void FormCreate();
-    void FormActivate();
-    void StampBuild();
     void Close1Click();
+    void FormCreate();
     // The questions of every close (editors, the message being written, the scrub question),
     // then the settings saved; false keeps the program open.
     bool ConfirmClose();
     void FormCloseQuery();
-    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
-    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
 
     // --- unsent.cpp: the outgoing copy of a send that did not succeed is never lost or left
     // behind without a question
@@ -198,9 +248,6 @@ public:
     bool ConfirmUnsentMessage();
 
     // --- firststart.cpp: what a new user must set up
-    // The real program (not windows a test makes) sets this: the first activation then tells
-    // once whether the program folder lacks the remailer.
-    static bool adviseMissingRemailer;
     void AdviseMissingRemailer();
 
     // --- reply.cpp: reply re-formatting, quoting and the attribution items
@@ -213,20 +260,14 @@ public:
     void AddOnDateMenuItem1Click();
 
     // --- composing.cpp: the message area's caret read-out, word wrap, Clear and Help
-    void Memo1Click();
-    void Memo1KeyUp();
-    void Memo1Enter();
     void Memo1Exit();
+    void Memo1Enter();
+    void Memo1KeyUp();
+    void Memo1Click();
     void Margin1Click();
     void Clear1Click();
-    void Help1Click();
-    void ShowCaretColumn(); // ColPanel1 after any caret move
-    // Text the user typed or pasted since the last send, Clear or template: a close asks
-    // before throwing it away.
-    bool HoldsTypedMessage() const;
+    void ShowCaretColumn();    // ColPanel1 after any caret move
     void MarkMessageUntyped(); // the message area now holds the program's text
-    int CaretLine = 0; // display line of the caret in Memo1; -1 once the quote button used it
-    int CaretCol = 0;
 
     // --- keys.cpp: the program's keys
     void SetUpKeys();
@@ -234,6 +275,13 @@ public:
     // --- mainwindowlayout.cpp: the controls follow the window's size
     void SetUpResizing();
     void LayOutForSize(QSize change); // change: from the design size
+
+    // The controls, by their design names (each one's objectName): tests and accessibility
+    // tools find them by that name; only the window's own code reaches them.
+    // --- spelling.cpp
+    QMenu* SpellMenu1 = nullptr;
+    QAction* SpellCheck1 = nullptr;      // "Check spelling", persisted
+    QLineEdit* SpellLanguage1 = nullptr; // hidden: the chosen language, persisted
 
     // --- top bar
     QFrame* Panel20 = nullptr;
@@ -305,17 +353,15 @@ public:
     QMenu* PopupMenu4 = nullptr;
     QAction* TorMailParameters1 = nullptr;
 
-    // --- hidden working lists of the design
-    QStringList Memo2;        // template groups
-    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
-    QStringList Memo4;        // scratch list (pool folder entries, tunnel record)
+    // The window's own helpers in other files: its look, menus and accessible names, and the
+    // event filters of its controls.
+    friend void applyMainWindowLook(TForm1& form);
+    friend void attachMainWindowMenus(TForm1& form);
+    friend void nameMainWindowControls(TForm1& form);
+    class ControlKeys;       // keys.cpp
+    class MessageAreaEvents; // composing.cpp
+    class MouseDownRecorder; // editors.cpp
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     void buildTopBar();
     void buildMessageArea();
     void buildBottomRow();
@@ -332,10 +378,10 @@ private:
     QObject* m_standardEditItems = nullptr;
 
     bool m_centred = false;
-    DesignLayout* m_layout = nullptr; // mainwindowlayout.cpp
+    DesignLayout* m_layout = nullptr;   // mainwindowlayout.cpp
     bool m_restoringSettings = false;   // settings.cpp
     bool m_routeTakenAtStartup = false; // startup.cpp
-    QString m_listenAddressNotice; // startup.cpp: a restored tunnel address refused, told once
+    QString m_listenAddressNotice;      // startup.cpp: a restored tunnel address refused, told once
     bool m_closeAsking = false;         // startup.cpp: a close is asking its questions
 
     // startup.cpp: the sequence is running (its own dialogs activate the window again), and
@@ -344,8 +390,8 @@ private:
     bool m_startupRetryArmed = true;
     void endWithoutShutDown();
 
-    // sending.cpp: the last remailer run failed (failure words, exit code, crash or stop)
-    bool m_remailerFailed = false;
+    // tunnel.cpp: the command line of the tunnel started last, for "socat.txt"
+    QString m_tunnelRecord;
     // archive.cpp: where the entry of the send under way starts in the archive; -1: none
     qint64 m_archiveEntryStart = -1;
     // sending.cpp, unsent.cpp: the text of the last send while its outgoing copy stays on disk

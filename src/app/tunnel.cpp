@@ -26,8 +26,7 @@ int TForm1::StartTorTunnel(const core::TunnelTarget& target) {
     const QStringList addresses = core::socatAddresses(port, target);
     const QString socat = core::findSocat();
     const QString recorded = socat.isEmpty() ? core::bundledSocatPath() : socat;
-    Memo4.clear();
-    Memo4.append(core::tunnelRecordLine(QDir::toNativeSeparators(recorded), addresses));
+    m_tunnelRecord = core::tunnelRecordLine(QDir::toNativeSeparators(recorded), addresses);
     if (socat.isEmpty())
         throw core::Failure(
             QStringLiteral("Cannot start the tunnel program \"%1\": it is not there, and no "
@@ -38,8 +37,12 @@ int TForm1::StartTorTunnel(const core::TunnelTarget& target) {
 }
 
 void TForm1::RecordTorTunnel() {
-    core::writeTextLines(core::programPath(QStringLiteral("socat.txt")), Memo4,
-                         core::FileKind::Route);
+    core::writeTextLines(core::programPath(QStringLiteral("socat.txt")),
+                         QStringList{m_tunnelRecord}, core::FileKind::Route);
+}
+
+QString TForm1::TunnelRecord() const {
+    return m_tunnelRecord;
 }
 
 int TForm1::FreeTunnelPort() {

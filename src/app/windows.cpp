@@ -26,9 +26,7 @@ void createWindows() {
     Form3.setMaker([] {
         auto* editor =
             new TForm3(Form1, [](const QStringList& lines) { Form1->SaveRelayList(lines); });
-        QObject::connect(editor, &TForm3::fileSaved, Form1, [](const QString& path) {
-            runGuarded(Form1, [&path] { Form1->EditorFileSaved(path); });
-        });
+        connectGuarded(editor, &TForm3::fileSaved, Form1, &TForm1::EditorFileSaved);
         addDataWindowKeys(editor, editor->Close1);
         return editor;
     });
@@ -50,9 +48,7 @@ void createWindows() {
     });
     Form6.setMaker([] {
         auto* portWindow = new TForm6(Form1);
-        QObject::connect(portWindow, &TForm6::portChanged, Form1, [](const QString& port) {
-            runGuarded(Form1, [&] { Form1->TorPortChanged(port); });
-        });
+        connectGuarded(portWindow, &TForm6::portChanged, Form1, &TForm1::TorPortChanged);
         return portWindow;
     });
     // When the program ends, the Tor port window saves its port after the main window's

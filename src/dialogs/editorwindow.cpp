@@ -67,11 +67,9 @@ TForm3::TForm3(QWidget* parent, RelayListSaver saveRelayList)
     layout->follow(Cancel1, DesignLayout::Move, DesignLayout::Move);
     keepGeometryWhenHidden(this);
 
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
-    connect(Close1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Close1Click(); }); });
-    connect(Cancel1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Cancel1Click(); }); });
+    connectGuarded(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
+    connectGuarded(Close1, &QPushButton::clicked, this, [this] { Close1Click(); });
+    connectGuarded(Cancel1, &QPushButton::clicked, this, [this] { Cancel1Click(); });
 }
 
 void TForm3::OpenFile(const QString& path, const QString& caption) {

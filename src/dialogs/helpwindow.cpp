@@ -155,10 +155,8 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     layout->setCustomRule([this](QSize) { fitPictures(); });
     keepGeometryWhenHidden(this);
 
-    connect(TabControl1, &QTabBar::currentChanged, this,
-            [this] { runGuarded(this, [this] { TabControl1Change(); }); });
-    connect(Close1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Close1Click(); }); });
+    connectGuarded(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
+    connectGuarded(Close1, &QPushButton::clicked, this, [this] { Close1Click(); });
 }
 
 void TForm5::showEvent(QShowEvent* event) {

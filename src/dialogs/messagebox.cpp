@@ -164,7 +164,7 @@ TMsgBxDlg1::TMsgBxDlg1(QWidget* parent)
     Show1->move(10, 189);
     Show1->adjustSize();
     // A change made by the program runs the handler like a click, so the mask follows it.
-    connect(Show1, &QCheckBox::toggled, this, [this] { Show1Click(); });
+    connectGuarded(Show1, &QCheckBox::toggled, this, [this] { Show1Click(); });
     ShowPanel1 = label(face, "ShowPanel1", QStringLiteral("Show"), verdana(11));
     ShowPanel1->setGeometry(26, 190, 33, 19);
 
@@ -189,14 +189,14 @@ TMsgBxDlg1::TMsgBxDlg1(QWidget* parent)
     CentralMsgBxButtonX1->setFont(verdana(9, true));
     CentralMsgBxButtonX1->setGeometry(265, 2, 35, 16);
 
-    connect(CentralMsgBxButtonOK, &QPushButton::clicked, this,
-            &TMsgBxDlg1::CentralMsgBxButtonOKClick);
-    connect(CentralMsgBxButtonOK2, &QPushButton::clicked, this,
-            &TMsgBxDlg1::CentralMsgBxButtonOK2Click);
-    connect(CentralMsgBxButtonCancel, &QPushButton::clicked, this,
-            &TMsgBxDlg1::CentralMsgBxButtonCancelClick);
-    connect(CentralMsgBxButtonX1, &QPushButton::clicked, this,
-            &TMsgBxDlg1::CentralMsgBxButtonX1Click);
+    connectGuarded(CentralMsgBxButtonOK, &QPushButton::clicked, this,
+                   &TMsgBxDlg1::CentralMsgBxButtonOKClick);
+    connectGuarded(CentralMsgBxButtonOK2, &QPushButton::clicked, this,
+                   &TMsgBxDlg1::CentralMsgBxButtonOK2Click);
+    connectGuarded(CentralMsgBxButtonCancel, &QPushButton::clicked, this,
+                   &TMsgBxDlg1::CentralMsgBxButtonCancelClick);
+    connectGuarded(CentralMsgBxButtonX1, &QPushButton::clicked, this,
+                   &TMsgBxDlg1::CentralMsgBxButtonX1Click);
 
     // Names for the controls whose caption says nothing to a listener.
     Image3->setAccessibleName(kTitle);

@@ -31,8 +31,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);
     keepGeometryWhenHidden(this);
 
-    connect(Close1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Close1Click(); }); });
+    connectGuarded(Close1, &QPushButton::clicked, this, [this] { Close1Click(); });
 }
 
 void TForm2::FormShow() {

@@ -38,10 +38,8 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     layout->follow(Close1, DesignLayout::Move, DesignLayout::Move);
     keepGeometryWhenHidden(this);
 
-    connect(Scrub1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Scrub1Click(); }); });
-    connect(Close1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Close1Click(); }); });
+    connectGuarded(Scrub1, &QPushButton::clicked, this, [this] { Scrub1Click(); });
+    connectGuarded(Close1, &QPushButton::clicked, this, [this] { Close1Click(); });
 }
 
 void TForm4::showEvent(QShowEvent* event) {

@@ -67,10 +67,8 @@ TForm6::TForm6(QWidget* parent) : QDialog(parent) {
     Change1->setToolTip(QStringLiteral("Use this port (Enter)"));
     Cancel1->setToolTip(QStringLiteral("Keep the port as it was (Esc)"));
 
-    connect(Change1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Change1Click(); }); });
-    connect(Cancel1, &QPushButton::clicked, this,
-            [this] { runGuarded(this, [this] { Cancel1Click(); }); });
+    connectGuarded(Change1, &QPushButton::clicked, this, [this] { Change1Click(); });
+    connectGuarded(Cancel1, &QPushButton::clicked, this, [this] { Cancel1Click(); });
 
     // Saved when the window closes; the program also saves it when it ends (app/windows.cpp).
     IniPropStorage1 = new TIniPropStorage(this, QStringLiteral("TorPort1.Text"));

@@ -6,6 +6,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/programfolder.h"
+#include "../support/controls.h"
 #include "widgets/styledbutton.h"
 
 #include <QApplication>
@@ -19,9 +20,10 @@ int main(int argc, char** argv) {
         return 2;
     core::setProgramFolder(app.arguments().at(1));
     createWindows();
-    Form1->SaveMsgs1->setDownState(false);
-    Form1->Memo1->setPlainText(QStringLiteral("To: a@example.org\nChain: *\nSubject: s\n\nbody"));
-    Form1->Send1->click();
+    control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
+    control<QPlainTextEdit>(Form1, "Memo1")
+        ->setPlainText(QStringLiteral("To: a@example.org\nChain: *\nSubject: s\n\nbody"));
+    control<StyledButton>(Form1, "Send1")->click();
     if (qEnvironmentVariableIsSet("PELM_TEST_HOLD")) {
         std::puts("sent");
         std::fflush(stdout);

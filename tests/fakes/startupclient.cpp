@@ -20,6 +20,7 @@
 #include "dialogs/messagebox.h"
 #include "dialogs/sentviewer.h"
 
+#include "../support/controls.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
@@ -55,34 +56,37 @@ void runActions() {
         if (!Form1)
             return;
         if (action == QLatin1String("mail")) {
-            Form1->MailBasicHerders1->click();
+            control<StyledButton>(Form1, "MailBasicHerders1")->click();
         } else if (action == QLatin1String("news")) {
-            Form1->NewsBasicHerders1->click();
+            control<StyledButton>(Form1, "NewsBasicHerders1")->click();
         } else if (action == QLatin1String("group")) {
-            if (Form1->HeaderGroups1->count() > 0)
-                emit Form1->HeaderGroups1->textActivated(Form1->HeaderGroups1->itemText(0));
+            if (control<QComboBox>(Form1, "HeaderGroups1")->count() > 0)
+                emit control<QComboBox>(Form1, "HeaderGroups1")
+                    ->textActivated(control<QComboBox>(Form1, "HeaderGroups1")->itemText(0));
         } else if (action == QLatin1String("relay")) {
-            if (Form1->RelayCB1->count() > 0) {
-                Form1->RelayCB1->setCurrentIndex(0);
-                emit Form1->RelayCB1->activated(0);
+            if (control<QComboBox>(Form1, "RelayCB1")->count() > 0) {
+                control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
+                emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
             }
         } else if (action == QLatin1String("send")) {
-            Form1->Memo1->setPlainText(
-                QStringLiteral("To: a@example.org\nChain: *\nSubject: s\n\nbody"));
-            Form1->Send1->click();
-            const QStringList lines = Form1->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+            control<QPlainTextEdit>(Form1, "Memo1")
+                ->setPlainText(QStringLiteral("To: a@example.org\nChain: *\nSubject: s\n\nbody"));
+            control<StyledButton>(Form1, "Send1")->click();
+            const QStringList lines = control<QPlainTextEdit>(Form1, "Memo1")
+                                          ->toPlainText()
+                                          .split(u'\n', Qt::SkipEmptyParts);
             for (const QString& line : lines)
                 if (line.startsWith(u"[The remailer"))
                     tell(QStringLiteral("note:") + line);
             tell(QStringLiteral("report:") + (lines.isEmpty() ? QString() : lines.last()));
         } else if (action == QLatin1String("sent")) {
-            Form1->Sent1->click();
+            control<StyledButton>(Form1, "Sent1")->click();
             const QString shown = Form4->Memo1->toPlainText();
             tell(QStringLiteral("viewer:") + shown.left(shown.indexOf(u'\n')));
         } else if (action == QLatin1String("words")) {
-            Form1->WordCheck1->click();
+            control<StyledButton>(Form1, "WordCheck1")->click();
         } else if (action == QLatin1String("replace")) {
-            Form1->ReplaceEdit1->click();
+            control<StyledButton>(Form1, "ReplaceEdit1")->click();
         }
         tell(QStringLiteral("did:") + action);
     }
@@ -95,8 +99,8 @@ void runActions() {
 // Presses the sending banner's Stop once the remailer has run for PELM_TEST_STOP_MS.
 void stopWhenDue() {
     static QElapsedTimer sending;
-    const bool shown =
-        Form1 && (Form1->SendingPanel1->isVisible() || Form1->TorSendingPanel1->isVisible());
+    const bool shown = Form1 && (control<BannerPanel>(Form1, "SendingPanel1")->isVisible() ||
+                                 control<BannerPanel>(Form1, "TorSendingPanel1")->isVisible());
     if (!shown || !qEnvironmentVariableIsSet("PELM_TEST_STOP_MS")) {
         sending.invalidate();
         return;
@@ -105,8 +109,9 @@ void stopWhenDue() {
         sending.start();
     if (sending.elapsed() < qEnvironmentVariableIntValue("PELM_TEST_STOP_MS"))
         return;
-    QWidget* banner =
-        Form1->SendingPanel1->isVisible() ? Form1->SendingPanel1 : Form1->TorSendingPanel1;
+    QWidget* banner = control<BannerPanel>(Form1, "SendingPanel1")->isVisible()
+                          ? control<BannerPanel>(Form1, "SendingPanel1")
+                          : control<BannerPanel>(Form1, "TorSendingPanel1");
     if (auto* stop = banner->findChild<StyledButton*>(QStringLiteral("StopSending1"))) {
         tell(QStringLiteral("stopped"));
         stop->click();

@@ -3,6 +3,7 @@
 #include "app/tform1.h"
 #include "core/programfolder.h"
 #include "dialogs/messagebox.h"
+#include "support/controls.h"
 #include "widgets/bannerpanel.h"
 
 #include <QApplication>
@@ -10,8 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTest>
 #include <QMessageBox>
+#include <QTest>
 
 ProgramFolder::ProgramFolder() {
     QDir(m_dir.path()).mkpath(QStringLiteral("System"));
@@ -121,9 +122,9 @@ PathOverride::~PathOverride() {
 
 WarningWatch::WarningWatch() {
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        const bool showing = !Form1->WarningPanelL1->isHidden();
+        const bool showing = !control<BannerPanel>(Form1, "WarningPanelL1")->isHidden();
         if (showing && !m_showing)
-            shown.append(Form1->WarningLabel1->text());
+            shown.append(control<QLabel>(Form1, "WarningLabel1")->text());
         m_showing = showing;
     });
     m_timer.start(1);

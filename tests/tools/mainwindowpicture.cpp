@@ -5,6 +5,7 @@
 #include "app/tform1.h"
 #include "app/windows.h"
 #include "core/programfolder.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,8 +66,8 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     // At its design size, even where the offscreen screen is smaller.
     Form1->resize(943, 556);
-    Form1->Memo1->setPlainText(QString::fromUtf8(kExample));
-    Form1->Memo1->moveCursor(QTextCursor::End);
+    control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QString::fromUtf8(kExample));
+    control<QPlainTextEdit>(Form1, "Memo1")->moveCursor(QTextCursor::End);
     QApplication::processEvents();
     const QPixmap picture = Form1->grab();
     const bool saved = picture.save(arguments.at(1), "PNG");

@@ -9,6 +9,7 @@
 #include "widgets/styledbutton.h"
 
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -156,7 +157,7 @@ void TestRoute::windowAndFileAgree() {
 
     auto start = [&] {
         createWindows();
-        Form1->FirstActivation = true;
+        TForm1State::FirstActivation(*Form1) = true;
         Form1->FormActivate();
     };
     // The first run: Tor through stand-in A, the file as left by an outfile run.
@@ -415,7 +416,7 @@ void TestRoute::outsideChangesNeverRoute() {
 
     auto start = [&] {
         createWindows();
-        Form1->FirstActivation = true;
+        TForm1State::FirstActivation(*Form1) = true;
         Form1->FormActivate();
         control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     };

@@ -7,6 +7,7 @@
 #include "widgets/typedtext.h"
 
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -925,11 +926,11 @@ void TestSend::outgoingCopyReleasedAfterTheRun() {
     control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
     send();
     QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().endsWith("Message sent!"));
-    QVERIFY(Form1->Memo3.isEmpty());
+    QVERIFY(TForm1State::Memo3(*Form1).isEmpty());
     qputenv("PELM_FAKE_OUTPUT", "Error: relay refused");
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(kMessage);
     send();
-    QVERIFY(Form1->Memo3.isEmpty());
+    QVERIFY(TForm1State::Memo3(*Form1).isEmpty());
 }
 
 QTEST_MAIN(TestSend)

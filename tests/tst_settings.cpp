@@ -6,6 +6,7 @@
 
 #include "core/programfolder.h"
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -133,7 +134,8 @@ void TestSettings::cleanup() {
 void TestSettings::noSettingsFileShowsDesignValues() {
     createWindows();
     QCOMPARE(TIniPropStorage::IniFileName(), m_folder->file(iniName()));
-    QCOMPARE(Form1->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form1"));
+    QCOMPARE(control<TIniPropStorage>(Form1, "IniPropStorage1")->IniSection(),
+             QStringLiteral("TApplication.Form1"));
     QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 68);
     QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
@@ -254,7 +256,7 @@ void TestSettings::restoredListenAddress() {
     m_folder->write(iniName(), "[TApplication.Form1]\r\nSocatIP1_Text=" + stored + "\r\n");
     createWindows();
     QCOMPARE(control<QLineEdit>(Form1, "SocatIP1")->text(), used);
-    Form1->FirstActivation = true;
+    TForm1State::FirstActivation(*Form1) = true;
     Form1->FormActivate();
     const QStringList notice{QStringLiteral("box:The tunnel address \"%1\" from the settings is "
                                             "not a loopback address; the tunnel listens on "
@@ -262,7 +264,7 @@ void TestSettings::restoredListenAddress() {
                                  .arg(QString::fromUtf8(stored))};
     QCOMPARE(m_answerer->seen.filter(QStringLiteral("tunnel address")),
              told ? notice : QStringList());
-    Form1->FirstActivation = true;
+    TForm1State::FirstActivation(*Form1) = true;
     Form1->FormActivate();
     QCOMPARE(m_answerer->seen.filter(QStringLiteral("tunnel address")).size(), told ? 1 : 0);
 }
@@ -335,7 +337,7 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     m_folder->write("System/Relays.txt", "relay.example.org:2525\r\n");
     m_folder->write("System/GroupHeaders.txt", "");
-    Form1->FirstActivation = true;
+    TForm1State::FirstActivation(*Form1) = true;
     Form1->FormActivate();
     const QByteArray config = m_folder->read("pelm.cfg");
     QCOMPARE(configValue(config, "SendMail"), QStringLiteral("false"));
@@ -359,7 +361,8 @@ void TestSettings::unwritableSettingsFileReportedOnceAndCloseGoesOn() {
     control<QLineEdit>(Form1, "Build1")->setText("1001");
     core::setProgramFolder(m_folder->file("gone"));
     QVERIFY(Form1->close());
-    Form1->IniPropStorage1->SaveReportingFailure(); // as when the program ends
+    control<TIniPropStorage>(Form1, "IniPropStorage1")
+        ->SaveReportingFailure(); // as when the program ends
     Form1->SaveSettings();
     QTRY_COMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY(m_answerer->seen.first().startsWith("error:Cannot write file"));

@@ -10,6 +10,7 @@
 
 #include "support/clientprocess.h"
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -335,7 +336,7 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
 // then saves what can be saved, showing nothing.
 void TestStartup::displayLostSavesAsACloseDoes() {
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(77);
     m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
     m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
@@ -354,7 +355,7 @@ void TestStartup::displayLostSavesAsACloseDoes() {
 void TestStartup::closeWithUnreadableArchive() {
     m_folder->makeFolder("System/SentMessages.txt");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<StyledButton>(Form1, "Close1")->click();
     QTRY_VERIFY(!Form1->isVisible());
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
@@ -451,7 +452,7 @@ void TestStartup::installedCopy() {
 void TestStartup::sequenceRunsOnce() {
     m_folder->write("VersionUpdateDummy", "");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 3);
@@ -473,7 +474,7 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     QTRY_COMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().startsWith(QStringLiteral("error:")));
     QVERIFY(m_answerer->seen.first().contains(QStringLiteral("GroupHeaders.txt")));
-    QVERIFY(Form1->FirstActivation);
+    QVERIFY(TForm1State::FirstActivation(*Form1));
     QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 0); // the rest was skipped
     // The window getting its activation back from the error dialog does not loop.
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
@@ -481,11 +482,11 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QCoreApplication::processEvents();
     QCOMPARE(m_answerer->seen.size(), 1);
-    QVERIFY(Form1->FirstActivation);
+    QVERIFY(TForm1State::FirstActivation(*Form1));
 
     m_folder->write("System/GroupHeaders.txt", groups);
     leaveAndComeBack();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 3);
     QCOMPARE(m_answerer->seen.size(), 1);
@@ -569,7 +570,7 @@ void TestStartup::torModeWithRememberedRelay() {
     QVERIFY(livingSocatsWith(torMarker()).isEmpty());
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(m_answerer->seen, QStringList());
     QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QVERIFY(control<BannerPanel>(Form1, "WarningPanelL1")->isHidden()); // no "Tor switched off!"
@@ -655,7 +656,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     if (!message.isEmpty())
         m_answerer->queue(1);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     path.reset();
     QCOMPARE(m_answerer->seen, message.isEmpty()
                                    ? QStringList()
@@ -685,7 +686,7 @@ void TestStartup::closeEndsTunnelsAndSaves_data() {
 void TestStartup::closeEndsTunnelsAndSaves() {
     QFETCH(bool, byButton);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("mail.example.com:25"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("mail.example.com:25"));
@@ -718,7 +719,7 @@ void TestStartup::developerMarkerKeepsSocatRecord() {
     m_folder->write("VersionUpdateDummy", "");
     m_folder->write("socat.txt", "socat kept\r\n");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     Form1->windowHandle()->close();
     QTRY_VERIFY(!Form1->isVisible());
     QCOMPARE(m_folder->read("socat.txt"), QByteArray("socat kept\r\n"));
@@ -746,7 +747,7 @@ void TestStartup::scrubQuestion() {
     const QByteArray archive = "From: me\r\n\r\nsaved message\r\n";
     m_folder->write("System/SentMessages.txt", archive);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     m_answerer->queue(answer);
     control<StyledButton>(Form1, "Close1")->click();
     QCOMPARE(m_answerer->seen,
@@ -797,7 +798,7 @@ void TestStartup::closeQuestions() {
     m_folder->write("System/MailHeaders.txt", "To: \r\nSubject: \r\n\r\n");
     m_folder->write("System/Warnings.txt", "secret\r\n");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     if (work.contains("editor")) {
         control<StyledButton>(Form1, "WordCheck1")->click();
         QTRY_VERIFY(Form3->isActiveWindow());
@@ -869,7 +870,7 @@ void TestStartup::closeQuestionsStartNoStartUp() {
     QCoreApplication::processEvents();
     QCOMPARE(m_answerer->seen.size(), 2);
     QCOMPARE(Form1->isVisible(), answer == 5);
-    QVERIFY(Form1->FirstActivation);
+    QVERIFY(TForm1State::FirstActivation(*Form1));
 }
 
 void TestStartup::unsentMessageAfterAKill_data() {
@@ -912,7 +913,7 @@ void TestStartup::unsentMessageAfterAKill() {
 
     m_answerer->queue(answer);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QTRY_COMPARE(m_answerer->seen,
                  QStringList{"box:A message that was not sent was found (sendmessage.txt).  Put "
                              "it back in the message area?"});
@@ -952,7 +953,7 @@ void TestStartup::unsentMessageAtClose() {
     m_folder->write("fake-record/.keep", "");
     qputenv("PELM_FAKE_EXIT", "3");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
     const QString message = QStringLiteral("To: a@example.com\nChain: *\nSubject: s\n\nbody");
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);

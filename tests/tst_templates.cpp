@@ -7,6 +7,7 @@
 #include "core/textfile.h"
 #include "dialogs/editorwindow.h"
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -310,12 +311,12 @@ void TestTemplates::pickGroup(const QString& name) {
 }
 
 void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
-    QVERIFY(!Form1->headerGroupsLoaded);
+    QVERIFY(!TForm1State::headerGroupsLoaded(*Form1));
     // The arrow picture on the banner opens the list like the banner itself.
     QTest::mouseClick(control<QLabel>(Form1, "Image3"), Qt::LeftButton);
     QAbstractItemView* view = control<QComboBox>(Form1, "HeaderGroups1")->view();
     QTRY_VERIFY(view->isVisible());
-    QVERIFY(Form1->headerGroupsLoaded);
+    QVERIFY(TForm1State::headerGroupsLoaded(*Form1));
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->itemText(0), QStringLiteral("[Test]"));
     const QPoint bannerBottom =
@@ -334,7 +335,7 @@ void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     QCOMPARE(caret.column, 9);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
-    QVERIFY(Form1->Memo2.isEmpty());
+    QVERIFY(TForm1State::Memo2(*Form1).isEmpty());
     // The same group picked again is inserted again.
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("changed");
     pickGroup("[Test]");
@@ -380,12 +381,12 @@ void TestTemplates::missingGroupFileReportedAndRetried() {
     QTest::mouseClick(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::LeftButton);
     QTRY_COMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().contains("GroupHeaders.txt"));
-    QVERIFY(!Form1->headerGroupsLoaded);
+    QVERIFY(!TForm1State::headerGroupsLoaded(*Form1));
     QVERIFY(!control<QComboBox>(Form1, "HeaderGroups1")->view()->isVisible());
 
     m_folder->write("System/GroupHeaders.txt", kGroups);
     pickGroup("[Mail]");
-    QVERIFY(Form1->headerGroupsLoaded);
+    QVERIFY(TForm1State::headerGroupsLoaded(*Form1));
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
              QStringLiteral("To: \nSubject: hello\n\n"));
     // A file removed after the list was filled: the pick reports it and keeps the message.

@@ -85,12 +85,12 @@ public:
     // --- editors.cpp: the data-file editor windows
     void MailBasicHerders1MouseDown(QWidget* sender);
     void SaveRelayList(const QStringList& editorLines);
-    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
 
     // --- settings.cpp: the persisted window settings
-    TIniPropStorage* IniPropStorage1 = nullptr;
     void RestoreSettings(); // failures inside the handlers it runs are dropped silently
     void SaveSettings();    // a failure is reported, once, and does not stop a close
+    // app/windows.cpp: the Tor port window saves at the program's end only when this does.
+    bool SavesSettingsAtProgramEnd() const;
 
     // --- relays.cpp: the relay list, the relay choice and the Tor port window
     bool ValidateRelayList(); // false after the misconfigured-line message
@@ -103,14 +103,12 @@ public:
     void GoToEmptyHeader();
     // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
     void LoadHeaderGroupNames();
-    bool headerGroupsLoaded = false;
     // A data file was saved in the editor: a new group file fills the list again at once.
     void EditorFileSaved(const QString& path);
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
     // Windows made outside the program (tests) run the start-up sequence only when asked.
     static bool startupAtFirstActivation;
-    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
     void FormActivate();
     void StampBuild();
     void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
@@ -127,13 +125,6 @@ public:
     // before throwing it away.
     bool HoldsTypedMessage() const;
     void FocusMessageArea(); // where typing goes on after another window closes
-    int CaretLine = 0;       // display line of the caret in Memo1; -1 once the quote button used it
-    int CaretCol = 0;
-
-    // --- hidden working lists of the design
-    QStringList Memo2;        // template groups
-    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
-    QStringList Memo4;        // the conversion lines of the last reply re-formatting
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -352,6 +343,24 @@ private:
     QAction* SendDummyMsgs1 = nullptr;
     QMenu* PopupMenu4 = nullptr;
     QAction* TorMailParameters1 = nullptr;
+
+    // The window's state, by concern. Tests reach what no control shows through
+    // tests/support/formstate.h.
+    friend struct TForm1State;
+    // editors.cpp: the control last pressed among the recording ones
+    QWidget* PopupSourceControl = nullptr;
+    TIniPropStorage* IniPropStorage1 = nullptr; // settings.cpp: the persisted window settings
+    bool headerGroupsLoaded = false;            // templates.cpp
+    // startup.cpp: cleared once the start-up sequence has run to its end
+    bool FirstActivation = false;
+    // composing.cpp: display line of the caret in Memo1; -1 once the quote button used it
+    int CaretLine = 0;
+    int CaretCol = 0;
+
+    // --- hidden working lists of the design
+    QStringList Memo2;        // template groups
+    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
+    QStringList Memo4;        // the conversion lines of the last reply re-formatting
 
     // The window's own helpers in other files: its look, menus and accessible names, and the
     // event filters of its controls.

@@ -11,6 +11,7 @@
 #include "support/clientprocess.h"
 #include "support/controls.h"
 #include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -460,7 +461,7 @@ void TestStartup::sequenceRunsOnce() {
     QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     for (int i = 0; i < 3; ++i)
         leaveAndComeBack();
-    Form1->FormActivate();
+    TForm1Steps::FormActivate(*Form1);
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(Form1->windowTitle(), designed + QStringLiteral(" [build 1001]"));
     QCOMPARE(m_answerer->seen, QStringList());
@@ -509,7 +510,7 @@ void TestStartup::buildStamp() {
     m_folder->write("VersionUpdateDummy", "");
     createWindows();
     control<QLineEdit>(Form1, "Build1")->setText(saved);
-    Form1->StampBuild();
+    TForm1Steps::StampBuild(*Form1);
     const QString caption = designed + QStringLiteral(" [build ") + build + u']';
     QCOMPARE(Form1->windowTitle(), caption);
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QString::number(build.toInt()));
@@ -522,10 +523,10 @@ void TestStartup::buildStamp() {
     file.remove();
 
     // The next start stamps the designed caption again: stamps do not pile up.
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     createWindows();
-    Form1->StampBuild();
+    TForm1Steps::StampBuild(*Form1);
     QCOMPARE(Form1->windowTitle(),
              designed + QStringLiteral(" [build %1]").arg(build.toInt() + 1, 4, 10, QChar(u'0')));
     QFile::remove(QDir::current().filePath(Form1->windowTitle().replace(u' ', u'_')));
@@ -546,7 +547,7 @@ void TestStartup::savedCaption() {
     control<QLineEdit>(Form1, "SaveCaption1")->setText(saved);
     control<QLineEdit>(Form1, "Build1")
         ->setText(QStringLiteral("not a number")); // not read without the marker
-    Form1->StampBuild();
+    TForm1Steps::StampBuild(*Form1);
     QCOMPARE(Form1->windowTitle(), title);
 }
 
@@ -558,7 +559,7 @@ void TestStartup::torModeWithRememberedRelay() {
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:2525"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:2525"));
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
     m_folder->write("pelm.cfg", baseConfig);
@@ -581,7 +582,7 @@ void TestStartup::torModeWithRememberedRelay() {
     const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
     QVERIFY(config.contains(
@@ -643,7 +644,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     control<BannerPanel>(Form1, "RelayPanel1")
         ->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
     TForm1::setCheckedQuietly(control<QCheckBox>(Form1, "UseTOR1"), tor);
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     m_folder->write("pelm.cfg", "Outfile=true\r\nPooldir=pooltor\r\nSendMail=true\r\n"
                                 "SMTPRelay=hand.example.org\r\nSMTPPort=26\r\n");
@@ -672,9 +673,9 @@ void TestStartup::fileFollowsTheWindowAtStart() {
         values.append(core::configValue(config, QString::fromLatin1(key)).value_or("<none>"));
     QCOMPARE(values, keys);
     const bool tunnel = keys.contains(QStringLiteral("127.0.0.1"));
-    QCOMPARE(Form1->TorTunnelRunning(), tunnel);
+    QCOMPARE(TForm1Steps::TorTunnelRunning(*Form1), tunnel);
     QTRY_COMPARE(livingSocatsWith(",socksport=" + torPort).size(), tunnel ? 1 : 0);
-    Form1->StopTorTunnels();
+    TForm1Steps::StopTorTunnels(*Form1);
 }
 
 void TestStartup::closeEndsTunnelsAndSaves_data() {
@@ -927,7 +928,7 @@ void TestStartup::unsentMessageAfterAKill() {
     if (answer == 1) {
         QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
                  QString::fromUtf8(copy).replace("\r\n", "\n"));
-        QVERIFY(Form1->HoldsTypedMessage()); // no close drops it unasked
+        QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1)); // no close drops it unasked
     } else {
         QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
     }
@@ -974,7 +975,7 @@ void TestStartup::unsentMessageAtClose() {
     QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
     // The message as it was sent, Chain line included, one Undo away from the report.
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
-    QVERIFY(Form1->HoldsTypedMessage());
+    QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1));
     control<QPlainTextEdit>(Form1, "Memo1")->undo();
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
 }

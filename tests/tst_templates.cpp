@@ -8,6 +8,7 @@
 #include "dialogs/editorwindow.h"
 #include "support/controls.h"
 #include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -250,16 +251,17 @@ void TestTemplates::mailAndNewsButtons() {
 void TestTemplates::emptyHeaderOnShiftEnterLine() {
     QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText(QStringLiteral("From: me\u2028To: \u2028Chain: *\nSubject: \n"));
-    Form1->GoToEmptyHeader();
+    TForm1Steps::GoToEmptyHeader(*Form1);
     QCOMPARE(memo->textCursor().position(), int(QStringLiteral("From: me\u2028To: ").size()));
     QVERIFY(memo->hasFocus());
 }
 
 // A group file saved in the editor lists its groups at once, not after a restart.
 void TestTemplates::savedGroupFileFillsTheListAtOnce() {
-    Form1->LoadHeaderGroupNames();
+    TForm1Steps::LoadHeaderGroupNames(*Form1);
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
-    Form1->MailBasicHerders1MouseDown(control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
+    TForm1Steps::MailBasicHerders1MouseDown(*Form1,
+                                            control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
     control<QAction>(Form1, "MenuItem1")->trigger();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
@@ -282,7 +284,7 @@ void TestTemplates::templateReplacementIsOneUndoStep() {
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), QStringLiteral("my long message"));
     // A group replaces the text in one step, too.
-    Form1->LoadHeaderGroupNames();
+    TForm1Steps::LoadHeaderGroupNames(*Form1);
     pickGroup("[Mail]");
     QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -367,7 +369,7 @@ void TestTemplates::groupSelectionRules() {
     QFETCH(int, caretLine);
     m_folder->write("System/GroupHeaders.txt", file);
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("before");
-    Form1->LoadHeaderGroupNames();
+    TForm1Steps::LoadHeaderGroupNames(*Form1);
     pickGroup(item);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
              text.isNull() ? QStringLiteral("before") : text);

@@ -7,6 +7,7 @@
 #include "core/wrap.h"
 #include "support/controls.h"
 #include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/oracles.h"
 #include "support/testsupport.h"
 
@@ -590,7 +591,7 @@ void TestWrap::wrapMessageRewritesOutgoingCopy() {
                               repeated(QStringLiteral("abcdefghi "), 6)};
     TForm1State::Memo3(*Form1) = core::OutgoingCopy(textOf(message));
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QStringLiteral("untouched"));
-    Form1->WrapMessage();
+    TForm1Steps::WrapMessage(*Form1);
     QCOMPARE(TForm1State::Memo3(*Form1).lines(), oracle::wrapMessageLines(message, 40));
     QCOMPARE(TForm1State::Memo3(*Form1).lines().size(), 4);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("untouched"));
@@ -613,7 +614,7 @@ void TestWrap::wrapMessageRefusesBadMargin() {
     edit->setText(typed);
     const QStringList message{QString(), QString(100, u'x')};
     TForm1State::Memo3(*Form1) = core::OutgoingCopy(textOf(message));
-    QVERIFY_THROWS_EXCEPTION(core::Failure, Form1->WrapMessage());
+    QVERIFY_THROWS_EXCEPTION(core::Failure, TForm1Steps::WrapMessage(*Form1));
     QCOMPARE(TForm1State::Memo3(*Form1).lines(), message);
 }
 

@@ -5,6 +5,7 @@
 #include "dialogs/findreplace.h"
 #include "support/controls.h"
 #include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -256,8 +257,8 @@ void TestWriting::findNext() {
     if (backward)
         start.movePosition(QTextCursor::End);
     memo->setTextCursor(start);
-    Form1->FindReplace(false);
-    FindReplaceDialog* dialog = Form1->findDialog();
+    TForm1Steps::FindReplace(*Form1, false);
+    FindReplaceDialog* dialog = TForm1Steps::findDialog(*Form1);
     dialog->findText->setText(wanted);
     dialog->matchCase->setChecked(matchCase);
     dialog->wholeWords->setChecked(wholeWords);
@@ -283,7 +284,7 @@ void TestWriting::findKeysAndReplaceAllOneUndo() {
     memo->setFocus();
     select(memo, 18, 21); // "Ann"
     QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
-    FindReplaceDialog* dialog = Form1->findDialog();
+    FindReplaceDialog* dialog = TForm1Steps::findDialog(*Form1);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->findText->text(), QStringLiteral("Ann"));
     QVERIFY(!dialog->replaceText->isVisible());

@@ -46,8 +46,36 @@ public:
     // How long the three-second warning banner shows; tests shorten it.
     static int warningDurationMs;
 
-    // --- sending.cpp: the Send button's pipeline and the remailer program
+    // What other windows and app/ run: the editor windows (app/windows.cpp) hand back the relay
+    // list and saved data files, the Tor port window its port; the program (app/program.cpp)
+    // closes on signals or ends quietly; the program's keys (app/keys.cpp) show the help and
+    // send typing back to the message area. The start-up switches belong to main and tests.
+    void SaveRelayList(const QStringList& editorLines);
+    // A data file was saved in the editor: a new group file fills the list again at once.
+    void EditorFileSaved(const QString& path);
+    void TorPortChanged(const QString& port); // "Change" in the Tor port window
+    // app/windows.cpp: the Tor port window saves at the program's end only when this does.
+    bool SavesSettingsAtProgramEnd() const;
+    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
+    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
+    void Help1Click();
+    void FocusMessageArea(); // where typing goes on after another window closes
+    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
+    // Windows made outside the program (tests) run the start-up sequence only when asked.
+    static bool startupAtFirstActivation;
+    // The real program (not windows a test makes) sets this: the first activation then tells
+    // once whether the program folder lacks the remailer.
+    static bool adviseMissingRemailer;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The steps of the window's handlers that tests also run one by one, through
+    // tests/support/formsteps.h.
+    friend struct TForm1Steps;
     // --- findreplace.cpp: find and replace in the message
     void FindReplace(bool withReplace);
     FindReplaceDialog* findDialog(); // made at its first use
@@ -80,59 +108,34 @@ public:
     // cannot be written, also with nothing changed.
     QString TakeShownRoute();
     void ShowModeLooks(); // the labels and the Tor port follow the switches
-    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
 
     // --- editors.cpp: the data-file editor windows
     void MailBasicHerders1MouseDown(QWidget* sender);
-    void SaveRelayList(const QStringList& editorLines);
 
     // --- settings.cpp: the persisted window settings
     void RestoreSettings(); // failures inside the handlers it runs are dropped silently
     void SaveSettings();    // a failure is reported, once, and does not stop a close
-    // app/windows.cpp: the Tor port window saves at the program's end only when this does.
-    bool SavesSettingsAtProgramEnd() const;
 
     // --- relays.cpp: the relay list, the relay choice and the Tor port window
     bool ValidateRelayList(); // false after the misconfigured-line message
     void LoadRelayList();
     void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
     void RelayCB1Change(bool startupRun = false);
-    void TorPortChanged(const QString& port); // "Change" in the Tor port window
 
     // --- templates.cpp: header templates
     void GoToEmptyHeader();
     // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
     void LoadHeaderGroupNames();
-    // A data file was saved in the editor: a new group file fills the list again at once.
-    void EditorFileSaved(const QString& path);
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
-    // Windows made outside the program (tests) run the start-up sequence only when asked.
-    static bool startupAtFirstActivation;
     void FormActivate();
     void StampBuild();
-    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
-    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
-
-    // --- firststart.cpp: what a new user must set up
-    // The real program (not windows a test makes) sets this: the first activation then tells
-    // once whether the program folder lacks the remailer.
-    static bool adviseMissingRemailer;
 
     // --- composing.cpp: the message area's caret read-out, word wrap, Clear and Help
-    void Help1Click();
     // Text the user typed or pasted since the last send, Clear or template: a close asks
     // before throwing it away.
     bool HoldsTypedMessage() const;
-    void FocusMessageArea(); // where typing goes on after another window closes
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    // The handlers and steps that only the window's own code runs, by concern.
     // --- sending.cpp: the Send button's pipeline and the remailer program
     void SendButtonClick();
     // True when the run succeeded: no failure words, exit code 0, no crash or stop.

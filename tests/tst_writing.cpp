@@ -5,7 +5,6 @@
 #include "dialogs/findreplace.h"
 #include "support/controls.h"
 #include "support/formstate.h"
-#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -257,8 +256,11 @@ void TestWriting::findNext() {
     if (backward)
         start.movePosition(QTextCursor::End);
     memo->setTextCursor(start);
-    TForm1Steps::FindReplace(*Form1, false);
-    FindReplaceDialog* dialog = TForm1Steps::findDialog(*Form1);
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = Form1->findChild<FindReplaceDialog*>(QStringLiteral("FindReplaceDialog"));
+    QVERIFY(dialog);
     dialog->findText->setText(wanted);
     dialog->matchCase->setChecked(matchCase);
     dialog->wholeWords->setChecked(wholeWords);
@@ -284,7 +286,8 @@ void TestWriting::findKeysAndReplaceAllOneUndo() {
     memo->setFocus();
     select(memo, 18, 21); // "Ann"
     QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
-    FindReplaceDialog* dialog = TForm1Steps::findDialog(*Form1);
+    auto* dialog = Form1->findChild<FindReplaceDialog*>(QStringLiteral("FindReplaceDialog"));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->findText->text(), QStringLiteral("Ann"));
     QVERIFY(!dialog->replaceText->isVisible());

@@ -76,10 +76,6 @@ private:
     // The steps of the window's handlers that tests also run one by one, through
     // tests/support/formsteps.h.
     friend struct TForm1Steps;
-    // --- findreplace.cpp: find and replace in the message
-    void FindReplace(bool withReplace);
-    FindReplaceDialog* findDialog(); // made at its first use
-
     // --- margin.cpp: margin wrapping
     void WrapMessage();
 
@@ -153,6 +149,8 @@ private:
 
     // --- findreplace.cpp: find and replace in the message
     void AddFindShortcuts();
+    void FindReplace(bool withReplace); // Ctrl+F, Ctrl+H
+    FindReplaceDialog* findDialog();    // made at its first use
     void FindAgain(bool backward);
 
     // --- spelling.cpp: spell checking while typing

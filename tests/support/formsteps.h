@@ -13,8 +13,6 @@
     }
 
 struct TForm1Steps {
-    PELM_FORM1_STEP(FindReplace)
-    PELM_FORM1_STEP(findDialog)
     PELM_FORM1_STEP(WrapMessage)
     PELM_FORM1_STEP(SaveSentMessage)
     PELM_FORM1_STEP(SetConfigLine)

@@ -41,7 +41,7 @@ int keyCount(const QString& path) {
 
 void BM_RestoreMainWindowSettings(benchmark::State& state) {
     for (auto _ : state)
-        Form1->IniPropStorage1->Restore();
+        control<TIniPropStorage>(Form1, "IniPropStorage1")->Restore();
     state.counters["keys"] = keyCount(TIniPropStorage::IniFileName());
 }
 BENCHMARK(BM_RestoreMainWindowSettings)->Unit(benchmark::kMicrosecond);
@@ -51,16 +51,16 @@ void BM_SaveMainWindowSettingsChanged(benchmark::State& state) {
     for (auto _ : state) {
         control<QLineEdit>(Form1, "Build1")
             ->setText(QString::number(++build)); // so that the file is written
-        Form1->IniPropStorage1->Save();
+        control<TIniPropStorage>(Form1, "IniPropStorage1")->Save();
     }
     state.counters["keys"] = keyCount(TIniPropStorage::IniFileName());
 }
 BENCHMARK(BM_SaveMainWindowSettingsChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveMainWindowSettingsUnchanged(benchmark::State& state) {
-    Form1->IniPropStorage1->Save();
+    control<TIniPropStorage>(Form1, "IniPropStorage1")->Save();
     for (auto _ : state)
-        Form1->IniPropStorage1->Save();
+        control<TIniPropStorage>(Form1, "IniPropStorage1")->Save();
 }
 BENCHMARK(BM_SaveMainWindowSettingsUnchanged)->Unit(benchmark::kMicrosecond);
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
             return 1;
     }
     createWindows();
-    Form1->IniPropStorage1->Save();
+    control<TIniPropStorage>(Form1, "IniPropStorage1")->Save();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

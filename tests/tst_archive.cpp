@@ -5,6 +5,7 @@
 #include "core/programfolder.h"
 #include "dialogs/sentviewer.h"
 #include "support/controls.h"
+#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -269,8 +270,8 @@ void TestArchive::saveFollowsSaveButton() {
     ProgramFolder folder;
     createWindows();
     control<StyledButton>(Form1, "SaveMsgs1")->setDownState(down);
-    QVERIFY(Form1->SaveSentMessage(QStringLiteral("To: a\n\nbody")));
-    QVERIFY(Form1->SaveSentMessage(QStringLiteral("second\n")));
+    QVERIFY(TForm1Steps::SaveSentMessage(*Form1, QStringLiteral("To: a\n\nbody")));
+    QVERIFY(TForm1Steps::SaveSentMessage(*Form1, QStringLiteral("second\n")));
     if (!down) {
         QVERIFY(!folder.exists(kArchive));
         return;

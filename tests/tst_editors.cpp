@@ -17,6 +17,7 @@
 #include "core/textfile.h"
 #include "core/textlines.h"
 #include "support/controls.h"
+#include "support/formsteps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,7 +83,7 @@ void open(const QString& action) {
         press(name);
         control<QAction>(Form1, "MenuItem1")->trigger();
     } else if (action.startsWith(QLatin1String("record:"))) {
-        Form1->MailBasicHerders1MouseDown(control(name));
+        TForm1Steps::MailBasicHerders1MouseDown(*Form1, control(name));
         control<QAction>(Form1, "MenuItem1")->trigger();
     } else if (action.startsWith(QLatin1String("click:"))) {
         static_cast<QPushButton*>(control(name))->click();
@@ -755,7 +756,7 @@ void TestEditors::staleSaveAsks() {
     appendLine(Form3->Memo1, "added.example:1");
     const QString text = Form3->Memo1->toPlainText();
     if (file == QLatin1String("pelm.cfg"))
-        Form1->SetConfigLine("SMTPPort", "SMTPPort=2525");
+        TForm1Steps::SetConfigLine(*Form1, "SMTPPort", "SMTPPort=2525");
     else
         m_folder->write(file, "other.example:25\r\n");
     const QByteArray changed = m_folder->read(file);

@@ -8,6 +8,7 @@
 #include "core/programfolder.h"
 #include "dialogs/helpwindow.h"
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -157,17 +158,17 @@ void TestHandlers::columnReadOut() {
     memo->setPlainText("abcdefghij\nsecond line\n" + kLongLine);
     clickAt(memo, 0);
     QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
-    QCOMPARE(Form1->CaretLine, 0);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 0);
     clickAt(memo, 5);
     QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("6"));
-    QCOMPARE(Form1->CaretCol, 5);
+    QCOMPARE(TForm1State::CaretCol(*Form1), 5);
     clickAt(memo, 11);
     QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
-    QCOMPARE(Form1->CaretLine, 1);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 1);
     // Without word wrap a long line is one display line.
     clickAt(memo, 23 + 120);
-    QCOMPARE(Form1->CaretLine, 2);
-    QCOMPARE(Form1->CaretCol, 120);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 2);
+    QCOMPARE(TForm1State::CaretCol(*Form1), 120);
 }
 
 void TestHandlers::columnReadOutWrapped() {
@@ -175,16 +176,17 @@ void TestHandlers::columnReadOutWrapped() {
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setPlainText("top\n" + kLongLine + "\nend");
     clickAt(memo, 4);
-    QCOMPARE(Form1->CaretLine, 1);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 1);
     const int second = displayLineStart(memo, 1, 1);
     clickAt(memo, second);
     QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("1"));
-    QCOMPARE(Form1->CaretLine, 2);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 2);
     clickAt(memo, second + 3);
-    QCOMPARE(Form1->CaretCol, 3);
+    QCOMPARE(TForm1State::CaretCol(*Form1), 3);
     // The line below the wrapped one counts every display line above it.
     clickAt(memo, memo->document()->lastBlock().position());
-    QCOMPARE(Form1->CaretLine, 1 + memo->document()->findBlockByNumber(1).lineCount());
+    QCOMPARE(TForm1State::CaretLine(*Form1),
+             1 + memo->document()->findBlockByNumber(1).lineCount());
     QVERIFY(memo->document()->findBlockByNumber(1).lineCount() >= 3);
 }
 
@@ -268,11 +270,11 @@ void TestHandlers::longPasteIsCheapAndShowsBusy() {
     QTextCursor(memo->document()).insertText("added on top\n");
     QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QVERIFY(memo->toPlainText().endsWith("\nline 2999\n> last x"));
-    QCOMPARE(Form1->CaretLine, -1);
+    QCOMPARE(TForm1State::CaretLine(*Form1), -1);
     // Near the top the display line is counted again.
     memo->moveCursor(QTextCursor::Start);
     QTest::keyClick(memo, Qt::Key_Right);
-    QCOMPARE(Form1->CaretLine, 0);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 0);
     QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(), QStringLiteral("2"));
 }
 
@@ -288,16 +290,16 @@ void TestHandlers::clear() {
     QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("To: x\n\nmessage");
     control<BannerPanel>(Form1, "ColPanel1")->setText("7");
-    Form1->CaretLine = 2;
-    Form1->CaretCol = 6;
+    TForm1State::CaretLine(*Form1) = 2;
+    TForm1State::CaretCol(*Form1) = 6;
     m_answerer->queue(answer);
     QTest::mouseClick(control<StyledButton>(Form1, "Clear1"), Qt::LeftButton);
     QCOMPARE(m_answerer->seen, QStringList{"box:Clear window?"});
     QCOMPARE(memo->toPlainText(), answer == 1 ? QString() : QStringLiteral("To: x\n\nmessage"));
     QCOMPARE(control<BannerPanel>(Form1, "ColPanel1")->text(),
              answer == 1 ? QStringLiteral("1") : QStringLiteral("7"));
-    QCOMPARE(Form1->CaretLine, 2);
-    QCOMPARE(Form1->CaretCol, 6);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 2);
+    QCOMPARE(TForm1State::CaretCol(*Form1), 6);
     if (answer == 1) {
         memo->undo();
         QCOMPARE(memo->toPlainText(), QStringLiteral("To: x\n\nmessage"));
@@ -346,14 +348,14 @@ void TestHandlers::quote() {
     QFETCH(int, caretLine);
     QFETCH(QString, quoted);
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
-    Form1->CaretLine = caretLine;
+    TForm1State::CaretLine(*Form1) = caretLine;
     QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")
                  ->document()
                  ->toRawText()
                  .replace(QChar::ParagraphSeparator, u'\n'),
              quoted);
-    QCOMPARE(Form1->CaretLine, -1);
+    QCOMPARE(TForm1State::CaretLine(*Form1), -1);
 }
 
 void TestHandlers::quoteWrappedStartsAtTextLine() {
@@ -361,7 +363,7 @@ void TestHandlers::quoteWrappedStartsAtTextLine() {
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setPlainText("above\n" + kLongLine + "\nbelow");
     clickAt(memo, displayLineStart(memo, 1, 2));
-    QCOMPARE(Form1->CaretLine, 3);
+    QCOMPARE(TForm1State::CaretLine(*Form1), 3);
     QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(memo->toPlainText(), "above\n> " + kLongLine + "\n> below");
 }

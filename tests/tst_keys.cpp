@@ -10,6 +10,7 @@
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
 #include "support/controls.h"
+#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -230,7 +231,7 @@ void TestKeys::tickFromTheKeyboardKeepsTheFocus() {
 void TestKeys::relayListOpensOnTheChosenRelay() {
     m_folder->write(QStringLiteral("System/Relays.txt"),
                     "one.example.org:25\r\ntwo.example.org:25\r\nthree.example.org:25\r\n");
-    Form1->LoadRelayList();
+    TForm1Steps::LoadRelayList(*Form1);
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("two.example.org:25"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("two.example.org:25"));
     control<BannerPanel>(Form1, "RelayPanel1")->setFocus(Qt::TabFocusReason);

@@ -12,6 +12,7 @@
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
 #include "support/controls.h"
+#include "support/formsteps.h"
 #include "support/keyboard.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
@@ -762,7 +763,7 @@ void TestMainWindow::bannersOpenTheirListsFromTheKeyboard() {
     m_folder->write("System/GroupHeaders.txt",
                     "[one]\r\nTo: a@example.org\r\n\r\n[two]\r\nNewsgroups: x\r\n");
     m_folder->write("System/Relays.txt", "mail.example.com:25\r\n");
-    Form1->LoadRelayList();
+    TForm1Steps::LoadRelayList(*Form1);
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     const bool templates = banner == QLatin1String("HeaderGroupsPanel1");

@@ -4,6 +4,7 @@
 #include "widgets/styledbutton.h"
 
 #include "support/controls.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -253,7 +254,7 @@ void TestModes::torOnWithoutTorListeningSaysSo() {
              (QStringList{"false", "pool", "false", "127.0.0.1",
                           control<QLineEdit>(Form1, "SocatPort1")->text()}));
     QTRY_COMPARE(livingSocatsWith("socksport=" + port).size(), qsizetype(1));
-    Form1->StopTorTunnels();
+    TForm1Steps::StopTorTunnels(*Form1);
 }
 
 void TestModes::hidingOutfileSwitchWhileOff() {
@@ -366,7 +367,7 @@ void TestModes::failedWriteLeavesEverythingAsItWas() {
         control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(outfileBefore);
     }
     // The window as it stood, made to match the switches.
-    Form1->ShowModeLooks();
+    TForm1Steps::ShowModeLooks(*Form1);
     const QString torLook = look(control<QLabel>(Form1, "UseTorLbl1"));
     const QString outfileLook = look(control<QLabel>(Form1, "OutfileLbl1"));
     const bool portShown = !control<QLabel>(Form1, "PortLabel1")->isHidden();

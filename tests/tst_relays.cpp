@@ -10,6 +10,7 @@
 #include "widgets/styledbutton.h"
 
 #include "support/controls.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -120,8 +121,8 @@ void TestRelays::startWindow() {
     createWindows();
     // Tunnels lead to the test's own SOCKS server.
     control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
-    QVERIFY(Form1->ValidateRelayList());
-    Form1->LoadRelayList();
+    QVERIFY(TForm1Steps::ValidateRelayList(*Form1));
+    TForm1Steps::LoadRelayList(*Form1);
 }
 
 void TestRelays::relayLines_data() {
@@ -238,7 +239,7 @@ void TestRelays::misconfiguredListStopsWithItsMessage() {
     createWindows();
     CaptionWatch captions;
     m_answerer->queue(2);
-    QVERIFY(!Form1->ValidateRelayList());
+    QVERIFY(!TForm1Steps::ValidateRelayList(*Form1));
     QCOMPARE(m_answerer->seen,
              QStringList{"box:Misconfigured line in Relays.txt file!  Fix and restart."});
     QCOMPARE(captions.shown, QStringList{"Exit/No"});
@@ -246,7 +247,7 @@ void TestRelays::misconfiguredListStopsWithItsMessage() {
 
     // A missing list is a file error; the program goes on.
     QFile::remove(m_folder->file("System/Relays.txt"));
-    runGuarded(Form1, [] { Form1->ValidateRelayList(); });
+    runGuarded(Form1, [] { TForm1Steps::ValidateRelayList(*Form1); });
     QCOMPARE(m_answerer->seen.size(), qsizetype(2));
     QVERIFY(m_answerer->seen.last().startsWith("error:Cannot open file"));
 }
@@ -322,7 +323,7 @@ void TestRelays::choosingFromThePopupWithTorOn() {
                         "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\n"
                         "SMTPRelay=127.0.0.1\r\nSMTPPort=" +
                         control<QLineEdit>(Form1, "SocatPort1")->text().toUtf8() + "\r\n"));
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     QTRY_COMPARE(
         livingSocatsWith("SOCKS4A:127.0.0.1:relay.example.org:2525" + torMarker(m_socks->port()))
             .size(),
@@ -362,7 +363,7 @@ void TestRelays::startupRunOnlyShowsTheRelay() {
     const QByteArray config = m_folder->read("pelm.cfg");
     control<QComboBox>(Form1, "RelayCB1")->setEditText("mail.example.com:25");
     WarningWatch warnings;
-    Form1->RelayCB1Change(true);
+    TForm1Steps::RelayCB1Change(*Form1, true);
     QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(warnings.shown, QStringList());
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(),
@@ -402,7 +403,7 @@ void TestRelays::socatNeededOnlyInTorMode() {
     QVERIFY(!m_folder->exists("socat.txt"));
 
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     const QByteArray record = m_folder->read("socat.txt");
     m_answerer->queue(1);
@@ -420,7 +421,7 @@ void TestRelays::socatNeededOnlyInTorMode() {
              QStringLiteral("  relay.example.org : 2525  "));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
     QCOMPARE(m_folder->read("socat.txt"), record);
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
 }
 
 // "pelm.cfg" cannot be written: the relay shown before comes back, in direct mode and in Tor
@@ -458,7 +459,7 @@ void TestRelays::missingConfigKeepsTheRelayShownBefore() {
         QCOMPARE(livingSocatsWith("TCP-LISTEN:" + port + ","), socats);
 
     // From "Relays": it comes back too.
-    Form1->ClearRelayChoice();
+    TForm1Steps::ClearRelayChoice(*Form1);
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
@@ -480,7 +481,7 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     Socks4aServer otherTor;
     QVERIFY(otherTor.listen());
@@ -495,17 +496,17 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
     QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QVERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
-    QVERIFY(!Form1->TorTunnelRunning());
+    QVERIFY(!TForm1Steps::TorTunnelRunning(*Form1));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
 
     // The next choice goes through the port shown now.
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     const quint16 torPort = portChange ? otherTor.port() : m_socks->port();
     QTRY_COMPARE(livingSocatsWith(torMarker(torPort)).size(), qsizetype(1));
     QCOMPARE(m_answerer->seen, QStringList());
-    Form1->StopTorTunnels();
+    TForm1Steps::StopTorTunnels(*Form1);
 }
 
 void TestRelays::torPortWindow() {
@@ -620,7 +621,7 @@ void TestRelays::torPortChangeAndCancel() {
     QVERIFY(Form6->isHidden());
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
     QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9150"));
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
 
     createWindows();

@@ -6,6 +6,7 @@
 #include "core/quoting.h"
 #include "core/reply.h"
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -716,7 +717,7 @@ void TestReply::menuRunThroughClipboard() {
                                                  "> Last line."));
     QCOMPARE(memo->textCursor().position(), memo->document()->characterCount() - 1);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(Form1->Memo4.size(), 3); // the conversion file's lines, left filled
+    QCOMPARE(TForm1State::Memo4(*Form1).size(), 3); // the conversion file's lines, left filled
     QCOMPARE(QGuiApplication::clipboard()->text(), kArticle);
     QCOMPARE(m_answerer->seen, QStringList{});
     // One undoable step.

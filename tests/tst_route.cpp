@@ -9,6 +9,8 @@
 #include "widgets/styledbutton.h"
 
 #include "support/controls.h"
+#include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -156,13 +158,13 @@ void TestRoute::windowAndFileAgree() {
 
     auto start = [&] {
         createWindows();
-        Form1->FirstActivation = true;
-        Form1->FormActivate();
+        TForm1State::FirstActivation(*Form1) = true;
+        TForm1Steps::FormActivate(*Form1);
     };
     // The first run: Tor through stand-in A, the file as left by an outfile run.
     createWindows();
     control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     start();
     Model model;
@@ -266,7 +268,7 @@ void TestRoute::windowAndFileAgree() {
         default: {
             name = QStringLiteral("restart");
             QVERIFY(!unwritable);
-            Form1->SaveSettings();
+            TForm1Steps::SaveSettings(*Form1);
             destroyWindows();
             start();
             writes = true;
@@ -339,9 +341,9 @@ void TestRoute::windowAndFileAgree() {
         }
         if (tunnel) {
             // A loaded machine may take socat a while to listen.
-            bool running = Form1->TorTunnelRunning();
+            bool running = TForm1Steps::TorTunnelRunning(*Form1);
             for (int wait = 0; wait < 3 && !running; ++wait)
-                running = Form1->TorTunnelRunning();
+                running = TForm1Steps::TorTunnelRunning(*Form1);
             QVERIFY2(running, trailText);
             QVERIFY2(socats.size() == 1, trailText);
             const QString arguments = socats.constFirst().arguments.join(u' ');
@@ -415,13 +417,13 @@ void TestRoute::outsideChangesNeverRoute() {
 
     auto start = [&] {
         createWindows();
-        Form1->FirstActivation = true;
-        Form1->FormActivate();
+        TForm1State::FirstActivation(*Form1) = true;
+        TForm1Steps::FormActivate(*Form1);
         control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     };
     createWindows();
     control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     start();
     const QStringList items = relayLines;
@@ -547,7 +549,7 @@ void TestRoute::outsideChangesNeverRoute() {
         case 9: {
             name = QStringLiteral("restart");
             impostor.reset();
-            Form1->SaveSettings();
+            TForm1Steps::SaveSettings(*Form1);
             destroyWindows();
             start();
             break;

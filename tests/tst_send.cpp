@@ -7,6 +7,8 @@
 #include "widgets/typedtext.h"
 
 #include "support/controls.h"
+#include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -190,7 +192,7 @@ void TestSend::routeChangedOutsideStopsTheSend() {
         const QSignalBlocker quiet(control<QCheckBox>(Form1, "OutfileSendTo1"));
         control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(true);
     }
-    QCOMPARE(Form1->TakeShownRoute(), QString());
+    QCOMPARE(TForm1Steps::TakeShownRoute(*Form1), QString());
     m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
     m_folder->write("System/SentMessages.txt", "earlier entry\r\n");
     // Private already, so that the only box is the one about the route.
@@ -289,7 +291,7 @@ void TestSend::dummiesAndToolsFollowTheSwitches() {
         control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:25"));
     }
     // The send runs the remailer only on the route the file and the window agree on.
-    QCOMPARE(Form1->TakeShownRoute(), QString());
+    QCOMPARE(TForm1Steps::TakeShownRoute(*Form1), QString());
     send();
     QCOMPARE(recorded("program.txt"), program);
     QCOMPARE(recorded("args.txt").split(u'\n').join(u' '), arguments);
@@ -925,11 +927,11 @@ void TestSend::outgoingCopyReleasedAfterTheRun() {
     control<QCheckBox>(Form1, "MarginOnOff1")->setChecked(true);
     send();
     QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().endsWith("Message sent!"));
-    QVERIFY(Form1->Memo3.isEmpty());
+    QVERIFY(TForm1State::Memo3(*Form1).isEmpty());
     qputenv("PELM_FAKE_OUTPUT", "Error: relay refused");
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(kMessage);
     send();
-    QVERIFY(Form1->Memo3.isEmpty());
+    QVERIFY(TForm1State::Memo3(*Form1).isEmpty());
 }
 
 QTEST_MAIN(TestSend)

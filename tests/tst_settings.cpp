@@ -6,6 +6,8 @@
 
 #include "core/programfolder.h"
 #include "support/controls.h"
+#include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -133,7 +135,8 @@ void TestSettings::cleanup() {
 void TestSettings::noSettingsFileShowsDesignValues() {
     createWindows();
     QCOMPARE(TIniPropStorage::IniFileName(), m_folder->file(iniName()));
-    QCOMPARE(Form1->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form1"));
+    QCOMPARE(control<TIniPropStorage>(Form1, "IniPropStorage1")->IniSection(),
+             QStringLiteral("TApplication.Form1"));
     QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 68);
     QVERIFY(!control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
@@ -254,16 +257,16 @@ void TestSettings::restoredListenAddress() {
     m_folder->write(iniName(), "[TApplication.Form1]\r\nSocatIP1_Text=" + stored + "\r\n");
     createWindows();
     QCOMPARE(control<QLineEdit>(Form1, "SocatIP1")->text(), used);
-    Form1->FirstActivation = true;
-    Form1->FormActivate();
+    TForm1State::FirstActivation(*Form1) = true;
+    TForm1Steps::FormActivate(*Form1);
     const QStringList notice{QStringLiteral("box:The tunnel address \"%1\" from the settings is "
                                             "not a loopback address; the tunnel listens on "
                                             "127.0.0.1, this computer only.")
                                  .arg(QString::fromUtf8(stored))};
     QCOMPARE(m_answerer->seen.filter(QStringLiteral("tunnel address")),
              told ? notice : QStringList());
-    Form1->FirstActivation = true;
-    Form1->FormActivate();
+    TForm1State::FirstActivation(*Form1) = true;
+    TForm1Steps::FormActivate(*Form1);
     QCOMPARE(m_answerer->seen.filter(QStringLiteral("tunnel address")).size(), told ? 1 : 0);
 }
 
@@ -335,8 +338,8 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     m_folder->write("System/Relays.txt", "relay.example.org:2525\r\n");
     m_folder->write("System/GroupHeaders.txt", "");
-    Form1->FirstActivation = true;
-    Form1->FormActivate();
+    TForm1State::FirstActivation(*Form1) = true;
+    TForm1Steps::FormActivate(*Form1);
     const QByteArray config = m_folder->read("pelm.cfg");
     QCOMPARE(configValue(config, "SendMail"), QStringLiteral("false"));
     QCOMPARE(configValue(config, "SMTPRelay"), QStringLiteral("127.0.0.1"));
@@ -346,7 +349,7 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     QSignalSpy tor(control<QCheckBox>(Form1, "UseTOR1"), &QCheckBox::toggled);
     QSignalSpy margin(control<QCheckBox>(Form1, "MarginOnOff1"), &QCheckBox::toggled);
     QSignalSpy spin(control<QSpinBox>(Form1, "FloatSpinEdit1"), &QSpinBox::valueChanged);
-    Form1->RestoreSettings();
+    TForm1Steps::RestoreSettings(*Form1);
     QCOMPARE(tor.size() + margin.size() + spin.size(), qsizetype(0));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
     QCOMPARE(m_answerer->seen, QStringList());
@@ -359,13 +362,14 @@ void TestSettings::unwritableSettingsFileReportedOnceAndCloseGoesOn() {
     control<QLineEdit>(Form1, "Build1")->setText("1001");
     core::setProgramFolder(m_folder->file("gone"));
     QVERIFY(Form1->close());
-    Form1->IniPropStorage1->SaveReportingFailure(); // as when the program ends
-    Form1->SaveSettings();
+    control<TIniPropStorage>(Form1, "IniPropStorage1")
+        ->SaveReportingFailure(); // as when the program ends
+    TForm1Steps::SaveSettings(*Form1);
     QTRY_COMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY(m_answerer->seen.first().startsWith("error:Cannot write file"));
     QVERIFY(m_answerer->seen.first().contains("tst_settings.ini"));
     core::setProgramFolder(m_folder->path());
-    Form1->SaveSettings(); // works again: nothing more to report
+    TForm1Steps::SaveSettings(*Form1); // works again: nothing more to report
     QVERIFY(lines(m_folder->read(iniName())).contains("Build1_Text=1001"));
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
 }

@@ -10,6 +10,8 @@
 
 #include "support/clientprocess.h"
 #include "support/controls.h"
+#include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -335,7 +337,7 @@ void TestStartup::signalClosesAsTheWindowManagerDoes() {
 // then saves what can be saved, showing nothing.
 void TestStartup::displayLostSavesAsACloseDoes() {
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(77);
     m_folder->write("sendmessage.txt", "To: a@example.com\r\nSubject: left over\r\n");
     m_folder->write("socat.txt", "socat TCP-LISTEN:1234\r\n");
@@ -354,7 +356,7 @@ void TestStartup::displayLostSavesAsACloseDoes() {
 void TestStartup::closeWithUnreadableArchive() {
     m_folder->makeFolder("System/SentMessages.txt");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<StyledButton>(Form1, "Close1")->click();
     QTRY_VERIFY(!Form1->isVisible());
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
@@ -451,7 +453,7 @@ void TestStartup::installedCopy() {
 void TestStartup::sequenceRunsOnce() {
     m_folder->write("VersionUpdateDummy", "");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 3);
@@ -459,7 +461,7 @@ void TestStartup::sequenceRunsOnce() {
     QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     for (int i = 0; i < 3; ++i)
         leaveAndComeBack();
-    Form1->FormActivate();
+    TForm1Steps::FormActivate(*Form1);
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(Form1->windowTitle(), designed + QStringLiteral(" [build 1001]"));
     QCOMPARE(m_answerer->seen, QStringList());
@@ -473,7 +475,7 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     QTRY_COMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().startsWith(QStringLiteral("error:")));
     QVERIFY(m_answerer->seen.first().contains(QStringLiteral("GroupHeaders.txt")));
-    QVERIFY(Form1->FirstActivation);
+    QVERIFY(TForm1State::FirstActivation(*Form1));
     QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 0); // the rest was skipped
     // The window getting its activation back from the error dialog does not loop.
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
@@ -481,11 +483,11 @@ void TestStartup::missingGroupFileReportedAndRetried() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     QCoreApplication::processEvents();
     QCOMPARE(m_answerer->seen.size(), 1);
-    QVERIFY(Form1->FirstActivation);
+    QVERIFY(TForm1State::FirstActivation(*Form1));
 
     m_folder->write("System/GroupHeaders.txt", groups);
     leaveAndComeBack();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     QCOMPARE(control<QComboBox>(Form1, "RelayCB1")->count(), 3);
     QCOMPARE(m_answerer->seen.size(), 1);
@@ -508,7 +510,7 @@ void TestStartup::buildStamp() {
     m_folder->write("VersionUpdateDummy", "");
     createWindows();
     control<QLineEdit>(Form1, "Build1")->setText(saved);
-    Form1->StampBuild();
+    TForm1Steps::StampBuild(*Form1);
     const QString caption = designed + QStringLiteral(" [build ") + build + u']';
     QCOMPARE(Form1->windowTitle(), caption);
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QString::number(build.toInt()));
@@ -521,10 +523,10 @@ void TestStartup::buildStamp() {
     file.remove();
 
     // The next start stamps the designed caption again: stamps do not pile up.
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     createWindows();
-    Form1->StampBuild();
+    TForm1Steps::StampBuild(*Form1);
     QCOMPARE(Form1->windowTitle(),
              designed + QStringLiteral(" [build %1]").arg(build.toInt() + 1, 4, 10, QChar(u'0')));
     QFile::remove(QDir::current().filePath(Form1->windowTitle().replace(u' ', u'_')));
@@ -545,7 +547,7 @@ void TestStartup::savedCaption() {
     control<QLineEdit>(Form1, "SaveCaption1")->setText(saved);
     control<QLineEdit>(Form1, "Build1")
         ->setText(QStringLiteral("not a number")); // not read without the marker
-    Form1->StampBuild();
+    TForm1Steps::StampBuild(*Form1);
     QCOMPARE(Form1->windowTitle(), title);
 }
 
@@ -557,7 +559,7 @@ void TestStartup::torModeWithRememberedRelay() {
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:2525"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:2525"));
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
     m_folder->write("pelm.cfg", baseConfig);
@@ -569,7 +571,7 @@ void TestStartup::torModeWithRememberedRelay() {
     QVERIFY(livingSocatsWith(torMarker()).isEmpty());
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(m_answerer->seen, QStringList());
     QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QVERIFY(control<BannerPanel>(Form1, "WarningPanelL1")->isHidden()); // no "Tor switched off!"
@@ -580,7 +582,7 @@ void TestStartup::torModeWithRememberedRelay() {
     const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
     QVERIFY(config.contains(
@@ -642,7 +644,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     control<BannerPanel>(Form1, "RelayPanel1")
         ->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
     TForm1::setCheckedQuietly(control<QCheckBox>(Form1, "UseTOR1"), tor);
-    Form1->SaveSettings();
+    TForm1Steps::SaveSettings(*Form1);
     destroyWindows();
     m_folder->write("pelm.cfg", "Outfile=true\r\nPooldir=pooltor\r\nSendMail=true\r\n"
                                 "SMTPRelay=hand.example.org\r\nSMTPPort=26\r\n");
@@ -655,7 +657,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     if (!message.isEmpty())
         m_answerer->queue(1);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     path.reset();
     QCOMPARE(m_answerer->seen, message.isEmpty()
                                    ? QStringList()
@@ -671,9 +673,9 @@ void TestStartup::fileFollowsTheWindowAtStart() {
         values.append(core::configValue(config, QString::fromLatin1(key)).value_or("<none>"));
     QCOMPARE(values, keys);
     const bool tunnel = keys.contains(QStringLiteral("127.0.0.1"));
-    QCOMPARE(Form1->TorTunnelRunning(), tunnel);
+    QCOMPARE(TForm1Steps::TorTunnelRunning(*Form1), tunnel);
     QTRY_COMPARE(livingSocatsWith(",socksport=" + torPort).size(), tunnel ? 1 : 0);
-    Form1->StopTorTunnels();
+    TForm1Steps::StopTorTunnels(*Form1);
 }
 
 void TestStartup::closeEndsTunnelsAndSaves_data() {
@@ -685,7 +687,7 @@ void TestStartup::closeEndsTunnelsAndSaves_data() {
 void TestStartup::closeEndsTunnelsAndSaves() {
     QFETCH(bool, byButton);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<QLineEdit>(Form1, "TorPort1")->setText(QString::number(m_socks->port()));
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("mail.example.com:25"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("mail.example.com:25"));
@@ -718,7 +720,7 @@ void TestStartup::developerMarkerKeepsSocatRecord() {
     m_folder->write("VersionUpdateDummy", "");
     m_folder->write("socat.txt", "socat kept\r\n");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     Form1->windowHandle()->close();
     QTRY_VERIFY(!Form1->isVisible());
     QCOMPARE(m_folder->read("socat.txt"), QByteArray("socat kept\r\n"));
@@ -746,7 +748,7 @@ void TestStartup::scrubQuestion() {
     const QByteArray archive = "From: me\r\n\r\nsaved message\r\n";
     m_folder->write("System/SentMessages.txt", archive);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     m_answerer->queue(answer);
     control<StyledButton>(Form1, "Close1")->click();
     QCOMPARE(m_answerer->seen,
@@ -797,7 +799,7 @@ void TestStartup::closeQuestions() {
     m_folder->write("System/MailHeaders.txt", "To: \r\nSubject: \r\n\r\n");
     m_folder->write("System/Warnings.txt", "secret\r\n");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     if (work.contains("editor")) {
         control<StyledButton>(Form1, "WordCheck1")->click();
         QTRY_VERIFY(Form3->isActiveWindow());
@@ -869,7 +871,7 @@ void TestStartup::closeQuestionsStartNoStartUp() {
     QCoreApplication::processEvents();
     QCOMPARE(m_answerer->seen.size(), 2);
     QCOMPARE(Form1->isVisible(), answer == 5);
-    QVERIFY(Form1->FirstActivation);
+    QVERIFY(TForm1State::FirstActivation(*Form1));
 }
 
 void TestStartup::unsentMessageAfterAKill_data() {
@@ -912,7 +914,7 @@ void TestStartup::unsentMessageAfterAKill() {
 
     m_answerer->queue(answer);
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QTRY_COMPARE(m_answerer->seen,
                  QStringList{"box:A message that was not sent was found (sendmessage.txt).  Put "
                              "it back in the message area?"});
@@ -926,7 +928,7 @@ void TestStartup::unsentMessageAfterAKill() {
     if (answer == 1) {
         QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
                  QString::fromUtf8(copy).replace("\r\n", "\n"));
-        QVERIFY(Form1->HoldsTypedMessage()); // no close drops it unasked
+        QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1)); // no close drops it unasked
     } else {
         QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
     }
@@ -952,7 +954,7 @@ void TestStartup::unsentMessageAtClose() {
     m_folder->write("fake-record/.keep", "");
     qputenv("PELM_FAKE_EXIT", "3");
     startWindow();
-    QTRY_VERIFY(!Form1->FirstActivation);
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     control<StyledButton>(Form1, "SaveMsgs1")->setDownState(false);
     const QString message = QStringLiteral("To: a@example.com\nChain: *\nSubject: s\n\nbody");
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
@@ -973,7 +975,7 @@ void TestStartup::unsentMessageAtClose() {
     QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
     // The message as it was sent, Chain line included, one Undo away from the report.
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
-    QVERIFY(Form1->HoldsTypedMessage());
+    QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1));
     control<QPlainTextEdit>(Form1, "Memo1")->undo();
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
 }

@@ -7,6 +7,8 @@
 #include "core/textfile.h"
 #include "dialogs/editorwindow.h"
 #include "support/controls.h"
+#include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -249,16 +251,17 @@ void TestTemplates::mailAndNewsButtons() {
 void TestTemplates::emptyHeaderOnShiftEnterLine() {
     QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText(QStringLiteral("From: me\u2028To: \u2028Chain: *\nSubject: \n"));
-    Form1->GoToEmptyHeader();
+    TForm1Steps::GoToEmptyHeader(*Form1);
     QCOMPARE(memo->textCursor().position(), int(QStringLiteral("From: me\u2028To: ").size()));
     QVERIFY(memo->hasFocus());
 }
 
 // A group file saved in the editor lists its groups at once, not after a restart.
 void TestTemplates::savedGroupFileFillsTheListAtOnce() {
-    Form1->LoadHeaderGroupNames();
+    TForm1Steps::LoadHeaderGroupNames(*Form1);
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
-    Form1->MailBasicHerders1MouseDown(control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
+    TForm1Steps::MailBasicHerders1MouseDown(*Form1,
+                                            control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
     control<QAction>(Form1, "MenuItem1")->trigger();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
@@ -281,7 +284,7 @@ void TestTemplates::templateReplacementIsOneUndoStep() {
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), QStringLiteral("my long message"));
     // A group replaces the text in one step, too.
-    Form1->LoadHeaderGroupNames();
+    TForm1Steps::LoadHeaderGroupNames(*Form1);
     pickGroup("[Mail]");
     QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -310,12 +313,12 @@ void TestTemplates::pickGroup(const QString& name) {
 }
 
 void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
-    QVERIFY(!Form1->headerGroupsLoaded);
+    QVERIFY(!TForm1State::headerGroupsLoaded(*Form1));
     // The arrow picture on the banner opens the list like the banner itself.
     QTest::mouseClick(control<QLabel>(Form1, "Image3"), Qt::LeftButton);
     QAbstractItemView* view = control<QComboBox>(Form1, "HeaderGroups1")->view();
     QTRY_VERIFY(view->isVisible());
-    QVERIFY(Form1->headerGroupsLoaded);
+    QVERIFY(TForm1State::headerGroupsLoaded(*Form1));
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->itemText(0), QStringLiteral("[Test]"));
     const QPoint bannerBottom =
@@ -334,7 +337,7 @@ void TestTemplates::bannerOpensListUnderItAndPickInsertsGroup() {
     QCOMPARE(caret.column, 9);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(!control<StyledButton>(Form1, "Margin1")->isDownState());
-    QVERIFY(Form1->Memo2.isEmpty());
+    QVERIFY(TForm1State::Memo2(*Form1).isEmpty());
     // The same group picked again is inserted again.
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("changed");
     pickGroup("[Test]");
@@ -366,7 +369,7 @@ void TestTemplates::groupSelectionRules() {
     QFETCH(int, caretLine);
     m_folder->write("System/GroupHeaders.txt", file);
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("before");
-    Form1->LoadHeaderGroupNames();
+    TForm1Steps::LoadHeaderGroupNames(*Form1);
     pickGroup(item);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
              text.isNull() ? QStringLiteral("before") : text);
@@ -380,12 +383,12 @@ void TestTemplates::missingGroupFileReportedAndRetried() {
     QTest::mouseClick(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::LeftButton);
     QTRY_COMPARE(m_answerer->seen.size(), 1);
     QVERIFY(m_answerer->seen.first().contains("GroupHeaders.txt"));
-    QVERIFY(!Form1->headerGroupsLoaded);
+    QVERIFY(!TForm1State::headerGroupsLoaded(*Form1));
     QVERIFY(!control<QComboBox>(Form1, "HeaderGroups1")->view()->isVisible());
 
     m_folder->write("System/GroupHeaders.txt", kGroups);
     pickGroup("[Mail]");
-    QVERIFY(Form1->headerGroupsLoaded);
+    QVERIFY(TForm1State::headerGroupsLoaded(*Form1));
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
              QStringLiteral("To: \nSubject: hello\n\n"));
     // A file removed after the list was filled: the pick reports it and keeps the message.

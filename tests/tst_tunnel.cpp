@@ -9,6 +9,7 @@
 #include "widgets/bannerpanel.h"
 
 #include "support/controls.h"
+#include "support/formsteps.h"
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
@@ -157,7 +158,7 @@ void TestTunnel::startWindow() {
 // What Tor mode takes for the relay shown: a new tunnel replaces the old ones, and
 // "pelm.cfg" points at it.
 static void takeTorRoute() {
-    QCOMPARE(Form1->TakeShownRoute(), QString());
+    QCOMPARE(TForm1Steps::TakeShownRoute(*Form1), QString());
 }
 
 void TestTunnel::socatAddressesAndRecord() {
@@ -419,7 +420,7 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
                                         "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
                              .arg(portText)
                              .arg(m_socks->port());
-    QCOMPARE(Form1->TunnelRecord(), line);
+    QCOMPARE(TForm1Steps::TunnelRecord(*Form1), line);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -440,7 +441,7 @@ void TestTunnel::aNewTunnelReplacesTheOld() {
              livingSocatsWith(marker(m_socks->port())));
     QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
                 .contains("SMTPPort=" + second.toUtf8() + "\r\n"));
-    Form1->StopTorTunnels();
+    TForm1Steps::StopTorTunnels(*Form1);
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
     // Ending the window ends what a later start adds.
     takeTorRoute();
@@ -508,7 +509,7 @@ void TestTunnel::refusedSettingsChangeNothing() {
     std::optional<PathOverride> path;
     if (refusal.contains(QStringLiteral("socat")))
         path.emplace(emptyPath.path());
-    QCOMPARE(Form1->TakeShownRoute(), refusal);
+    QCOMPARE(TForm1Steps::TakeShownRoute(*Form1), refusal);
     QCOMPARE(control<QLineEdit>(Form1, "SocatPort1")->text(), port);
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), config);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), record);
@@ -523,7 +524,7 @@ void TestTunnel::missingSocatNamesThePath() {
     QTemporaryDir emptyPath;
     const PathOverride path(emptyPath.path());
     try {
-        Form1->StartTorTunnel(targetThrough(m_socks->port()));
+        TForm1Steps::StartTorTunnel(*Form1, targetThrough(m_socks->port()));
         QFAIL("no failure");
     } catch (const core::Failure& failure) {
         QVERIFY2(failure.message().contains(core::bundledSocatPath()),
@@ -571,7 +572,7 @@ void TestTunnel::listensOnTheTorAddressOnly() {
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
     core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
                          {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
 }
 
 // A port something else listens on is never taken: the tunnel moves on to a free one.
@@ -598,7 +599,7 @@ void TestTunnel::busyPortSkipped() {
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
     core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
                          {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
-    QVERIFY(Form1->TorTunnelRunning());
+    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
     QVERIFY(!local.hasPendingConnections() && !everywhere.hasPendingConnections());
 }
 

@@ -6,6 +6,8 @@
 #include "core/textlines.h"
 #include "core/wrap.h"
 #include "support/controls.h"
+#include "support/formstate.h"
+#include "support/formsteps.h"
 #include "support/oracles.h"
 #include "support/testsupport.h"
 
@@ -587,11 +589,11 @@ void TestWrap::wrapMessageRewritesOutgoingCopy() {
     control<QSpinBox>(Form1, "FloatSpinEdit1")->setValue(40);
     const QStringList message{QStringLiteral("To: a@example.org"), QString(),
                               repeated(QStringLiteral("abcdefghi "), 6)};
-    Form1->Memo3 = core::OutgoingCopy(textOf(message));
+    TForm1State::Memo3(*Form1) = core::OutgoingCopy(textOf(message));
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(QStringLiteral("untouched"));
-    Form1->WrapMessage();
-    QCOMPARE(Form1->Memo3.lines(), oracle::wrapMessageLines(message, 40));
-    QCOMPARE(Form1->Memo3.lines().size(), 4);
+    TForm1Steps::WrapMessage(*Form1);
+    QCOMPARE(TForm1State::Memo3(*Form1).lines(), oracle::wrapMessageLines(message, 40));
+    QCOMPARE(TForm1State::Memo3(*Form1).lines().size(), 4);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), QStringLiteral("untouched"));
 }
 
@@ -611,9 +613,9 @@ void TestWrap::wrapMessageRefusesBadMargin() {
     QVERIFY(edit);
     edit->setText(typed);
     const QStringList message{QString(), QString(100, u'x')};
-    Form1->Memo3 = core::OutgoingCopy(textOf(message));
-    QVERIFY_THROWS_EXCEPTION(core::Failure, Form1->WrapMessage());
-    QCOMPARE(Form1->Memo3.lines(), message);
+    TForm1State::Memo3(*Form1) = core::OutgoingCopy(textOf(message));
+    QVERIFY_THROWS_EXCEPTION(core::Failure, TForm1Steps::WrapMessage(*Form1));
+    QCOMPARE(TForm1State::Memo3(*Form1).lines(), message);
 }
 
 QTEST_MAIN(TestWrap)

@@ -4,6 +4,7 @@
 #include "app/windows.h"
 #include "dialogs/findreplace.h"
 #include "support/controls.h"
+#include "support/formstate.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
 
@@ -113,11 +114,11 @@ void TestWriting::quoteSelection() {
     QFETCH(int, to);
     QFETCH(QString, quoted);
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(text);
-    Form1->CaretLine = 3; // a caret line elsewhere: the selection decides
+    TForm1State::CaretLine(*Form1) = 3; // a caret line elsewhere: the selection decides
     select(control<QPlainTextEdit>(Form1, "Memo1"), from, to);
     QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QCOMPARE(memoText(), quoted);
-    QCOMPARE(Form1->CaretLine, -1);
+    QCOMPARE(TForm1State::CaretLine(*Form1), -1);
     // The quoted lines stay selected.
     QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->textCursor().hasSelection());
     QVERIFY(quoted.contains(control<QPlainTextEdit>(Form1, "Memo1")
@@ -129,7 +130,7 @@ void TestWriting::quoteSelection() {
 void TestWriting::quoteSelectionOnceAndUndo() {
     QPlainTextEdit* memo = control<QPlainTextEdit>(Form1, "Memo1");
     memo->setPlainText("a\nb\nc");
-    Form1->CaretLine = 0;
+    TForm1State::CaretLine(*Form1) = 0;
     select(memo, 2, 3);
     QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
     QTest::mouseClick(control<StyledButton>(Form1, "AddQuotePrefix1"), Qt::LeftButton);
@@ -255,8 +256,11 @@ void TestWriting::findNext() {
     if (backward)
         start.movePosition(QTextCursor::End);
     memo->setTextCursor(start);
-    Form1->FindReplace(false);
-    FindReplaceDialog* dialog = Form1->findDialog();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = Form1->findChild<FindReplaceDialog*>(QStringLiteral("FindReplaceDialog"));
+    QVERIFY(dialog);
     dialog->findText->setText(wanted);
     dialog->matchCase->setChecked(matchCase);
     dialog->wholeWords->setChecked(wholeWords);
@@ -282,7 +286,8 @@ void TestWriting::findKeysAndReplaceAllOneUndo() {
     memo->setFocus();
     select(memo, 18, 21); // "Ann"
     QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
-    FindReplaceDialog* dialog = Form1->findDialog();
+    auto* dialog = Form1->findChild<FindReplaceDialog*>(QStringLiteral("FindReplaceDialog"));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->findText->text(), QStringLiteral("Ann"));
     QVERIFY(!dialog->replaceText->isVisible());

@@ -38,3 +38,7 @@ void TForm1::RestoreSettings() {
 void TForm1::SaveSettings() {
     IniPropStorage1->SaveReportingFailure();
 }
+
+bool TForm1::SavesSettingsAtProgramEnd() const {
+    return IniPropStorage1->savesAtProgramEnd();
+}

@@ -46,12 +46,36 @@ public:
     // How long the three-second warning banner shows; tests shorten it.
     static int warningDurationMs;
 
-    // --- sending.cpp: the Send button's pipeline and the remailer program
+    // What other windows and app/ run: the editor windows (app/windows.cpp) hand back the relay
+    // list and saved data files, the Tor port window its port; the program (app/program.cpp)
+    // closes on signals or ends quietly; the program's keys (app/keys.cpp) show the help and
+    // send typing back to the message area. The start-up switches belong to main and tests.
+    void SaveRelayList(const QStringList& editorLines);
+    // A data file was saved in the editor: a new group file fills the list again at once.
+    void EditorFileSaved(const QString& path);
+    void TorPortChanged(const QString& port); // "Change" in the Tor port window
+    // app/windows.cpp: the Tor port window saves at the program's end only when this does.
+    bool SavesSettingsAtProgramEnd() const;
+    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
+    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
+    void Help1Click();
+    void FocusMessageArea(); // where typing goes on after another window closes
+    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
+    // Windows made outside the program (tests) run the start-up sequence only when asked.
+    static bool startupAtFirstActivation;
+    // The real program (not windows a test makes) sets this: the first activation then tells
+    // once whether the program folder lacks the remailer.
+    static bool adviseMissingRemailer;
 
-    // --- findreplace.cpp: find and replace in the message
-    void FindReplace(bool withReplace);
-    FindReplaceDialog* findDialog(); // made at its first use
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
+private:
+    // The steps of the window's handlers that tests also run one by one, through
+    // tests/support/formsteps.h.
+    friend struct TForm1Steps;
     // --- margin.cpp: margin wrapping
     void WrapMessage();
 
@@ -80,15 +104,11 @@ public:
     // cannot be written, also with nothing changed.
     QString TakeShownRoute();
     void ShowModeLooks(); // the labels and the Tor port follow the switches
-    static void setCheckedQuietly(QCheckBox* box, bool checked); // its handler does not run
 
     // --- editors.cpp: the data-file editor windows
     void MailBasicHerders1MouseDown(QWidget* sender);
-    void SaveRelayList(const QStringList& editorLines);
-    QWidget* PopupSourceControl = nullptr; // the control last pressed among the recording ones
 
     // --- settings.cpp: the persisted window settings
-    TIniPropStorage* IniPropStorage1 = nullptr;
     void RestoreSettings(); // failures inside the handlers it runs are dropped silently
     void SaveSettings();    // a failure is reported, once, and does not stop a close
 
@@ -97,51 +117,21 @@ public:
     void LoadRelayList();
     void ClearRelayChoice(); // no relay chosen: empty text, "Relays", " Select a relay..."
     void RelayCB1Change(bool startupRun = false);
-    void TorPortChanged(const QString& port); // "Change" in the Tor port window
 
     // --- templates.cpp: header templates
     void GoToEmptyHeader();
     // Fills HeaderGroups1 from the group file; start-up calls it at the first activation.
     void LoadHeaderGroupNames();
-    bool headerGroupsLoaded = false;
-    // A data file was saved in the editor: a new group file fills the list again at once.
-    void EditorFileSaved(const QString& path);
 
     // --- startup.cpp: creation, the start-up sequence at the first activation, closing
-    // Windows made outside the program (tests) run the start-up sequence only when asked.
-    static bool startupAtFirstActivation;
-    bool FirstActivation = false; // cleared once the start-up sequence has run to its end
     void FormActivate();
     void StampBuild();
-    void CloseOnSignal();   // SIGTERM, SIGINT, SIGHUP: a window manager's close, no questions
-    void ShutDownQuietly(); // the process ends under the program (the X server is gone)
-
-    // --- firststart.cpp: what a new user must set up
-    // The real program (not windows a test makes) sets this: the first activation then tells
-    // once whether the program folder lacks the remailer.
-    static bool adviseMissingRemailer;
 
     // --- composing.cpp: the message area's caret read-out, word wrap, Clear and Help
-    void Help1Click();
     // Text the user typed or pasted since the last send, Clear or template: a close asks
     // before throwing it away.
     bool HoldsTypedMessage() const;
-    void FocusMessageArea(); // where typing goes on after another window closes
-    int CaretLine = 0;       // display line of the caret in Memo1; -1 once the quote button used it
-    int CaretCol = 0;
 
-    // --- hidden working lists of the design
-    QStringList Memo2;        // template groups
-    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
-    QStringList Memo4;        // the conversion lines of the last reply re-formatting
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    // The handlers and steps that only the window's own code runs, by concern.
     // --- sending.cpp: the Send button's pipeline and the remailer program
     void SendButtonClick();
     // True when the run succeeded: no failure words, exit code 0, no crash or stop.
@@ -159,6 +149,8 @@ private:
 
     // --- findreplace.cpp: find and replace in the message
     void AddFindShortcuts();
+    void FindReplace(bool withReplace); // Ctrl+F, Ctrl+H
+    FindReplaceDialog* findDialog();    // made at its first use
     void FindAgain(bool backward);
 
     // --- spelling.cpp: spell checking while typing
@@ -352,6 +344,24 @@ private:
     QAction* SendDummyMsgs1 = nullptr;
     QMenu* PopupMenu4 = nullptr;
     QAction* TorMailParameters1 = nullptr;
+
+    // The window's state, by concern. Tests reach what no control shows through
+    // tests/support/formstate.h.
+    friend struct TForm1State;
+    // editors.cpp: the control last pressed among the recording ones
+    QWidget* PopupSourceControl = nullptr;
+    TIniPropStorage* IniPropStorage1 = nullptr; // settings.cpp: the persisted window settings
+    bool headerGroupsLoaded = false;            // templates.cpp
+    // startup.cpp: cleared once the start-up sequence has run to its end
+    bool FirstActivation = false;
+    // composing.cpp: display line of the caret in Memo1; -1 once the quote button used it
+    int CaretLine = 0;
+    int CaretCol = 0;
+
+    // --- hidden working lists of the design
+    QStringList Memo2;        // template groups
+    core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
+    QStringList Memo4;        // the conversion lines of the last reply re-formatting
 
     // The window's own helpers in other files: its look, menus and accessible names, and the
     // event filters of its controls.

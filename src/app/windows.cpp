@@ -55,7 +55,7 @@ void createWindows() {
     // settings, whether or not it was ever shown (never made, it is made now), and not at all
     // when the main window saves nothing.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, Form1, [] {
-        if (!Form1->IniPropStorage1->savesAtProgramEnd())
+        if (!Form1->SavesSettingsAtProgramEnd())
             return;
         TForm6* portWindow = Form6.created();
         if (!portWindow) {

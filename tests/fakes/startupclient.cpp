@@ -21,6 +21,7 @@
 #include "dialogs/sentviewer.h"
 
 #include "../support/controls.h"
+#include "../support/formstate.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
@@ -129,8 +130,8 @@ void watch() {
         refusal->done(QMessageBox::Ok);
         if (!started && !isRefusal)
             QTimer::singleShot(200, [] {
-                if (!started && Form1 && Form1->isVisible() && Form1->FirstActivation &&
-                    !QApplication::activeModalWidget()) {
+                if (!started && Form1 && Form1->isVisible() &&
+                    TForm1State::FirstActivation(*Form1) && !QApplication::activeModalWidget()) {
                     started = true;
                     tell(QStringLiteral("skipped"));
                     runActions();
@@ -149,7 +150,7 @@ void watch() {
             box->CentralMsgBxButtonOKClick();
         return;
     }
-    if (!started && Form1 && Form1->isVisible() && !Form1->FirstActivation) {
+    if (!started && Form1 && Form1->isVisible() && !TForm1State::FirstActivation(*Form1)) {
         started = true;
         tell(QStringLiteral("started"));
         QStringList sizes;

@@ -6,17 +6,13 @@
 // The first is the second plus our own work; aim: at most 1.2 times the second.
 // Both run word wrap on, as the window starts, with lines of every length: most fit, some
 // wrap over several display lines.
-#include "../tests/support/controls.h"
-#include "app/tform1.h"
-#include "app/windows.h"
-#include "core/programfolder.h"
+#include "mainwindowbench.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -82,11 +78,7 @@ void BM_PasteMainWindow(benchmark::State& state) {
 BENCHMARK(BM_PasteMainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PasteBareTextArea(benchmark::State& state) {
-    auto area = std::make_unique<QPlainTextEdit>();
-    area->setFont(control<QPlainTextEdit>(Form1, "Memo1")->font());
-    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->resize(control<QPlainTextEdit>(Form1, "Memo1")->size());
-    area->show();
+    const auto area = bareTextAreaLikeTheMessageArea();
     pasteInto(state, area.get());
 }
 BENCHMARK(BM_PasteBareTextArea)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -94,18 +86,5 @@ BENCHMARK(BM_PasteBareTextArea)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir folder;
-    core::setProgramFolder(folder.path());
-    createWindows();
-    Form1->show();
-    Form1->activateWindow();
-    QApplication::processEvents();
-    benchmark::RunSpecifiedBenchmarks();
-    destroyWindows();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInMainWindow(argc, argv);
 }

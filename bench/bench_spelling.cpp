@@ -4,17 +4,13 @@
 //  - BM_KeypressSpellingOff: the same with checking off, for reference;
 //  - BM_KeypressBareTextArea: a bare QPlainTextEdit of the same size, font and word wrap.
 // Aim: the first at most 1.3 times the last. Only the line typed in is checked again.
-#include "../tests/support/controls.h"
-#include "app/tform1.h"
-#include "app/windows.h"
-#include "core/programfolder.h"
+#include "mainwindowbench.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -78,11 +74,7 @@ void BM_KeypressSpellingOff(benchmark::State& state) {
 BENCHMARK(BM_KeypressSpellingOff)->Unit(benchmark::kMicrosecond);
 
 void BM_KeypressBareTextArea(benchmark::State& state) {
-    auto area = std::make_unique<QPlainTextEdit>();
-    area->setFont(control<QPlainTextEdit>(Form1, "Memo1")->font());
-    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->resize(control<QPlainTextEdit>(Form1, "Memo1")->size());
-    area->show();
+    const auto area = bareTextAreaLikeTheMessageArea();
     typeInto(state, area.get());
 }
 BENCHMARK(BM_KeypressBareTextArea)->Unit(benchmark::kMicrosecond);
@@ -90,18 +82,5 @@ BENCHMARK(BM_KeypressBareTextArea)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir folder;
-    core::setProgramFolder(folder.path());
-    createWindows();
-    Form1->show();
-    Form1->activateWindow();
-    QApplication::processEvents();
-    benchmark::RunSpecifiedBenchmarks();
-    destroyWindows();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInMainWindow(argc, argv);
 }

@@ -53,6 +53,7 @@ private slots:
 
     void unsentMessageAfterAKill_data();
     void unsentMessageAfterAKill();
+    void plantedCopyIsNoUnsentMessage();
     void unsentMessageAtClose_data();
     void unsentMessageAtClose();
 
@@ -932,6 +933,26 @@ void TestStartup::unsentMessageAfterAKill() {
     } else {
         QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
     }
+}
+
+// A link planted where the outgoing copy goes is no message the client left: the start asks
+// nothing about it, and the file it points to stays as it was.
+void TestStartup::plantedCopyIsNoUnsentMessage() {
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone else's notes\r\n");
+    }
+    QVERIFY(QFile::link(target, m_folder->file(QStringLiteral("sendmessage.txt"))));
+    startWindow();
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
+    QVERIFY(m_answerer->seen.isEmpty());
+    QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("someone else's notes\r\n"));
 }
 
 void TestStartup::unsentMessageAtClose_data() {

@@ -22,8 +22,11 @@ QString messageFile() {
     return core::programPath(QStringLiteral("sendmessage.txt"));
 }
 
+// Only a copy the client itself could have written counts: a link or a pipe planted in its
+// place is no message of ours, and reading it is refused anyway.
 bool unsentCopyExists() {
-    return QFileInfo(messageFile()).size() > 0;
+    const QFileInfo copy(messageFile());
+    return !copy.isSymLink() && copy.isFile() && copy.size() > 0;
 }
 
 } // namespace

@@ -36,10 +36,12 @@ struct PieceWidth {
 };
 
 PieceWidth pieceWidth(const QString& line, const std::vector<qsizetype>& bounds, qsizetype from,
-                      qsizetype to) {
+                      qsizetype to, int startColumn) {
     while (to > from && (line.at(to - 1) == u' ' || line.at(to - 1) == u'\t'))
         --to;
     PieceWidth width;
+    // Tab stops count from the output line's start, the carried prefix included.
+    width.columns = startColumn;
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
         const qsizetype begin = bounds[i];
         const qsizetype next = bounds[i + 1];
@@ -150,12 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(k + 1 == pieces.size() || piece.isEmpty() ||
                        !piece.back().isHighSurrogate() ||
                        !pieces.at(k + 1).front().isLowSurrogate());
-            const PieceWidth width = pieceWidth(line, bounds, from, from + piece.size());
+            const PieceWidth width = pieceWidth(line, bounds, from, from + piece.size(), indent);
             QString bare = piece;
+            // A link right after the quote prefix stays on the quoted line with it.
+            if (k == 0 && !prefix.isEmpty() && bare.startsWith(prefix))
+                bare = bare.sliced(prefix.size());
             while (!bare.isEmpty() && isBlank(bare.back()))
                 bare.chop(1);
             const bool oneLink = !bare.contains(u' ') && !bare.contains(u'\t') && linkWord(bare);
-            FUZZ_CHECK(width.columns + indent <= margin || width.characters == 1 || oneLink);
+            FUZZ_CHECK(width.columns <= margin || width.characters == 1 || oneLink);
             from += piece.size();
             // No link is cut: a break inside a word leaves words without links.
             if (k + 1 < pieces.size() && !isBlank(line.at(from - 1)))

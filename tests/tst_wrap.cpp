@@ -281,6 +281,10 @@ void TestWrap::wrapLine_data() {
         QStringLiteral("https://\u4F8B\u3048.jp/") + repeated(QStringLiteral("\u65E5\u672C"), 10);
     QTest::newRow("link_with_wide_characters_overflows")
         << QStringLiteral("see ") + wideLink << 20 << QStringList{QStringLiteral("see "), wideLink};
+    // A blank carrying a combining mark still ends the link: the mark begins the next word.
+    QTest::newRow("blank_with_mark_ends_link")
+        << link + QStringLiteral(" \u0317abc") << 20
+        << QStringList{link + u' ', QStringLiteral("\u0317abc")};
     // Words that only look like links are still cut.
     QTest::newRow("unclosed_angle_bracket_is_cut")
         << u'<' + QString(29, u'a') << 20

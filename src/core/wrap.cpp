@@ -115,6 +115,12 @@ void segment(QStringView line, std::vector<Cluster>& clusters) {
         if (end < line.size() && line.at(end - 1).isHighSurrogate() &&
             line.at(end).isLowSurrogate())
             continue;
+        // A blank followed by marks is a blank and then the marks, as a text area lays it out:
+        // the line may break after the blank, so a link never runs on across it.
+        if (end - begin > 1 && (line.at(begin) == u' ' || line.at(begin) == u'\t')) {
+            clusters.push_back({begin, 1, line.at(begin).unicode()});
+            ++begin;
+        }
         const QChar first = line.at(begin);
         char32_t codePoint = first.unicode();
         if (first.isHighSurrogate() && begin + 1 < end && line.at(begin + 1).isLowSurrogate())

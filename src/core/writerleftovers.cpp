@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -33,19 +32,34 @@ bool isLoneRegularFile(const QString& path) {
 #endif
 }
 
+// The writer's random part: six ASCII letters or digits.
+bool isWriterSuffix(QStringView rest) {
+    if (rest.size() != 6)
+        return false;
+    for (const QChar c : rest) {
+        const char16_t u = c.unicode();
+        const bool alnum =
+            (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+        if (!alnum)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QStringList writerLeftovers(const QString& folder, const QStringList& names) {
     QStringList leftovers;
     const QDir dir(folder);
+    // One listing for all the names, matched here: a name pattern per name lists the folder
+    // again and matches every entry through a regular expression, a good part of the start.
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
-        static const QRegularExpression suffix(QStringLiteral("^[A-Za-z0-9]{6}$"));
         const QString prefix = name + u'.';
-        const QStringList entries =
-            dir.entryList({prefix + QStringLiteral("??????")},
-                          QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
         for (const QString& entry : entries) {
-            if (!entry.startsWith(prefix) || !suffix.match(entry.mid(prefix.size())).hasMatch())
+            if (!entry.startsWith(prefix) ||
+                !isWriterSuffix(QStringView(entry).sliced(prefix.size())))
                 continue;
             const QString path = dir.filePath(entry);
             if (isLoneRegularFile(path))

@@ -46,6 +46,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // The window's bold font before any control, which inherits it as it is made (the
     // message area gets its own font with the rest of the look).
     setFont(verdana(11, true));
+    applyHintDelayStyle();
     buildMessageArea();
     buildTopBar();
     buildBottomRow();

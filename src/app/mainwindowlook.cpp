@@ -8,6 +8,7 @@
 #include "widgets/fitting.h"
 #include "widgets/styledbutton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -18,8 +19,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStyleFactory>
 
 namespace {
 
@@ -148,7 +151,25 @@ void placeTorRow(QWidget* useTor, QWidget* useTorLabel, QWidget* portLabel, QWid
     torPort->move(fieldLeft, torPort->y());
 }
 
+class HintDelayStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
+
+void applyHintDelayStyle() {
+    if (dynamic_cast<HintDelayStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(
+        new HintDelayStyle(QStyleFactory::create(QApplication::style()->name())));
+}
 
 void setModeLook(QLabel* label, bool on) {
     QPalette colours = label->palette();

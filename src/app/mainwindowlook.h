@@ -7,6 +7,10 @@ class QLabel;
 class QWidget;
 class TForm1;
 
+// Hints show at once: the application's style with no wait before a hint. Set before the
+// window's controls are made, it costs no second polish of every control.
+void applyHintDelayStyle();
+
 // Colours, fonts, limits and pictures of the main window's controls (the design's look).
 void applyMainWindowLook(TForm1& form);
 

@@ -27,8 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QStyleHints>
 #include <QTimer>
 
@@ -46,30 +44,10 @@ bool developerMarkerExists() {
     return QFileInfo::exists(core::programPath(QStringLiteral("VersionUpdateDummy")));
 }
 
-// Hints show at once.
-class HintDelayStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ToolTip_WakeUpDelay)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-void setHintDelay() {
-    if (dynamic_cast<HintDelayStyle*>(QApplication::style()))
-        return;
-    QApplication::setStyle(
-        new HintDelayStyle(QStyleFactory::create(QApplication::style()->name())));
-}
-
 } // namespace
 
 void TForm1::FormCreate() {
     // The single-instance guard has run before the toolkit made any window.
-    setHintDelay();
     // Right-click menus name the keys of their editing items (Ctrl+Z, Ctrl+V...).
     QGuiApplication::styleHints()->setShowShortcutsInContextMenus(true);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to the shown main window beside a bare Qt window of the same size (and the same
 # window holding one text area with a line of text: the anchor, the least a window for
-# writing a message pays).
+# writing a message pays; and that window with a label in each of the faces the main window
+# shows at first sight: the least a window in the design's faces pays).
 # Every program runs on its own Xvfb display until its first window has been exposed and
 # painted; the firstshow plugin (QT_QPA_GENERIC_PLUGINS) then ends it, so the client itself
 # carries no hook. The client runs in a demo program folder, as scripts/run assembles it.
@@ -39,8 +40,8 @@ cp data/System/* "$demo/System/"
 cp data/Doc/pelm.html "$demo/Doc/"
 cp data/pelm.cfg "$demo/"
 
-names=("bare window" "bare window, text area" "pelmclient")
-commands=("$bin/barewindow" "$bin/barewindow --text" "$demo/pelmclient")
+names=("bare window" "bare window, text area" "text area, design faces" "pelmclient")
+commands=("$bin/barewindow" "$bin/barewindow --text" "$bin/barewindow --faces" "$demo/pelmclient")
 declare -A walls best cpu rss irs
 for _ in $(seq "$runs"); do # interleaved, so that the load of the machine hits all alike
     for i in "${!names[@]}"; do
@@ -62,7 +63,7 @@ done
 echo "start-up to the first shown window (min / median of $runs runs):"
 for i in "${!names[@]}"; do
     median=$(printf '%s\n' ${walls[$i]} | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-    printf '  %-22s %5d / %5d ms   cpu %4d ms   rss %6.1f MB\n' "${names[$i]}" "${best[$i]}" \
+    printf '  %-24s %5d / %5d ms   cpu %4d ms   rss %6.1f MB\n' "${names[$i]}" "${best[$i]}" \
         "$median" "${cpu[$i]}" "$(awk -v k="${rss[$i]}" 'BEGIN { print k / 1024 }')"
 done
 if command -v valgrind >/dev/null 2>&1; then
@@ -73,12 +74,17 @@ if command -v valgrind >/dev/null 2>&1; then
             >/dev/null 2>"$dir/cg.log" || true
         # A process forked at start reports too, with a part of the count: take the program's.
         ir=$(grep -o 'Collected : [0-9]*' "$dir/cg.log" | awk '{ print $3 }' | sort -n | tail -n 1)
-        printf '  %-22s %12s\n' "${names[$i]}" "$ir"
+        printf '  %-24s %12s\n' "${names[$i]}" "$ir"
         irs[$i]=$ir
     done
     ratio "start-up instructions" "bare window with a text area" "${irs[1]:-0}" "pelmclient" \
-        "${irs[2]:-0}" 1.3
+        "${irs[3]:-0}" 1.3
+    # The part of that ratio the faces alone take: the fonts any window showing them loads.
+    ratio "start-up instructions, faces only" "bare window with a text area" "${irs[1]:-0}" \
+        "text area in the design faces" "${irs[2]:-0}"
+    ratio "start-up instructions beyond the faces" "text area in the design faces" \
+        "${irs[2]:-0}" "pelmclient" "${irs[3]:-0}"
 fi
 median_of() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ratio "start-up wall time (median)" "bare window with a text area" "$(median_of "${walls[1]}")" \
-    "pelmclient" "$(median_of "${walls[2]}")"
+    "pelmclient" "$(median_of "${walls[3]}")"

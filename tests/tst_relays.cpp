@@ -526,7 +526,8 @@ void TestRelays::torPortWindow() {
     QCOMPARE(Form6->Change1->geometry(), QRect(26, 48, 64, 24));
     QCOMPARE(Form6->Cancel1->geometry(), QRect(93, 48, 64, 24));
     QVERIFY(Form6->isHidden());
-    QCOMPARE(Form6->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form6"));
+    QCOMPARE(control<TIniPropStorage>(Form6, "IniPropStorage1")->IniSection(),
+             QStringLiteral("TApplication.Form6"));
 
     // A click on the main window's port box opens it without blocking the main window.
     control<QCheckBox>(Form1, "UseTOR1")->click();

@@ -14,6 +14,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -341,9 +342,9 @@ void TestRoute::windowAndFileAgree() {
         }
         if (tunnel) {
             // A loaded machine may take socat a while to listen.
-            bool running = TForm1Steps::TorTunnelRunning(*Form1);
+            bool running = tunnelServesShownRoute(Form1);
             for (int wait = 0; wait < 3 && !running; ++wait)
-                running = TForm1Steps::TorTunnelRunning(*Form1);
+                running = tunnelServesShownRoute(Form1);
             QVERIFY2(running, trailText);
             QVERIFY2(socats.size() == 1, trailText);
             const QString arguments = socats.constFirst().arguments.join(u' ');

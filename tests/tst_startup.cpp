@@ -15,6 +15,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -583,7 +584,7 @@ void TestStartup::torModeWithRememberedRelay() {
     const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
     QVERIFY(config.contains(
@@ -674,7 +675,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
         values.append(core::configValue(config, QString::fromLatin1(key)).value_or("<none>"));
     QCOMPARE(values, keys);
     const bool tunnel = keys.contains(QStringLiteral("127.0.0.1"));
-    QCOMPARE(TForm1Steps::TorTunnelRunning(*Form1), tunnel);
+    QCOMPARE(tunnelServesShownRoute(Form1), tunnel);
     QTRY_COMPARE(livingSocatsWith(",socksport=" + torPort).size(), tunnel ? 1 : 0);
     TForm1Steps::StopTorTunnels(*Form1);
 }

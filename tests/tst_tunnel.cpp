@@ -13,6 +13,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -572,7 +573,7 @@ void TestTunnel::listensOnTheTorAddressOnly() {
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
     core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
                          {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
 }
 
 // A port something else listens on is never taken: the tunnel moves on to a free one.
@@ -599,7 +600,7 @@ void TestTunnel::busyPortSkipped() {
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
     core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
                          {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     QVERIFY(!local.hasPendingConnections() && !everywhere.hasPendingConnections());
 }
 

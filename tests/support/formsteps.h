@@ -19,7 +19,6 @@ struct TForm1Steps {
     PELM_FORM1_STEP(StartTorTunnel)
     PELM_FORM1_STEP(TunnelRecord)
     PELM_FORM1_STEP(StopTorTunnels)
-    PELM_FORM1_STEP(TorTunnelRunning)
     PELM_FORM1_STEP(TakeShownRoute)
     PELM_FORM1_STEP(ShowModeLooks)
     PELM_FORM1_STEP(MailBasicHerders1MouseDown)

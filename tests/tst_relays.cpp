@@ -623,7 +623,7 @@ void TestRelays::torPortChangeAndCancel() {
     QVERIFY(Form6->isHidden());
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
     QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9150"));
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
 
     createWindows();

@@ -5,6 +5,7 @@
 #include "core/tunnel.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/torportwindow.h"
+#include "settings/inipropstorage.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
@@ -165,7 +166,7 @@ void TestRoute::windowAndFileAgree() {
     // The first run: Tor through stand-in A, the file as left by an outfile run.
     createWindows();
     control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     start();
     Model model;
@@ -269,7 +270,8 @@ void TestRoute::windowAndFileAgree() {
         default: {
             name = QStringLiteral("restart");
             QVERIFY(!unwritable);
-            TForm1Steps::SaveSettings(*Form1);
+            // Saved as at the program's end: a close would first ask its own questions.
+            control<TIniPropStorage>(Form1, "IniPropStorage1")->SaveReportingFailure();
             destroyWindows();
             start();
             writes = true;
@@ -424,7 +426,7 @@ void TestRoute::outsideChangesNeverRoute() {
     };
     createWindows();
     control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     start();
     const QStringList items = relayLines;
@@ -550,7 +552,8 @@ void TestRoute::outsideChangesNeverRoute() {
         case 9: {
             name = QStringLiteral("restart");
             impostor.reset();
-            TForm1Steps::SaveSettings(*Form1);
+            // Saved as at the program's end: a close would first ask its own questions.
+            control<TIniPropStorage>(Form1, "IniPropStorage1")->SaveReportingFailure();
             destroyWindows();
             start();
             break;

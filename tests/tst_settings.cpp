@@ -364,12 +364,13 @@ void TestSettings::unwritableSettingsFileReportedOnceAndCloseGoesOn() {
     QVERIFY(Form1->close());
     control<TIniPropStorage>(Form1, "IniPropStorage1")
         ->SaveReportingFailure(); // as when the program ends
-    TForm1Steps::SaveSettings(*Form1);
+    control<TIniPropStorage>(Form1, "IniPropStorage1")->SaveReportingFailure();
     QTRY_COMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY(m_answerer->seen.first().startsWith("error:Cannot write file"));
     QVERIFY(m_answerer->seen.first().contains("tst_settings.ini"));
     core::setProgramFolder(m_folder->path());
-    TForm1Steps::SaveSettings(*Form1); // works again: nothing more to report
+    control<TIniPropStorage>(Form1, "IniPropStorage1")
+        ->SaveReportingFailure(); // works again: nothing more to report
     QVERIFY(lines(m_folder->read(iniName())).contains("Build1_Text=1001"));
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
 }

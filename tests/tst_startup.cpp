@@ -525,7 +525,7 @@ void TestStartup::buildStamp() {
     file.remove();
 
     // The next start stamps the designed caption again: stamps do not pile up.
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     createWindows();
     TForm1Steps::StampBuild(*Form1);
@@ -561,7 +561,7 @@ void TestStartup::torModeWithRememberedRelay() {
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:2525"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:2525"));
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
     m_folder->write("pelm.cfg", baseConfig);
@@ -646,7 +646,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     control<BannerPanel>(Form1, "RelayPanel1")
         ->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
     TForm1::setCheckedQuietly(control<QCheckBox>(Form1, "UseTOR1"), tor);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     m_folder->write("pelm.cfg", "Outfile=true\r\nPooldir=pooltor\r\nSendMail=true\r\n"
                                 "SMTPRelay=hand.example.org\r\nSMTPPort=26\r\n");

@@ -23,7 +23,6 @@ struct TForm1Steps {
     PELM_FORM1_STEP(ShowModeLooks)
     PELM_FORM1_STEP(MailBasicHerders1MouseDown)
     PELM_FORM1_STEP(RestoreSettings)
-    PELM_FORM1_STEP(SaveSettings)
     PELM_FORM1_STEP(ValidateRelayList)
     PELM_FORM1_STEP(LoadRelayList)
     PELM_FORM1_STEP(ClearRelayChoice)

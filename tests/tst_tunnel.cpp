@@ -421,7 +421,6 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
                                         "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
                              .arg(portText)
                              .arg(m_socks->port());
-    QCOMPARE(TForm1Steps::TunnelRecord(*Form1), line);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
 }

@@ -92,7 +92,6 @@ private:
     // command line becomes the tunnel record. Returns the port. Throws core::Failure when socat
     // is missing or cannot start.
     int StartTorTunnel(const core::TunnelTarget& target);
-    QString TunnelRecord() const; // the command line of the tunnel started last
     void StopTorTunnels();
     // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
     bool TorTunnelRunning();

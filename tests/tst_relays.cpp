@@ -507,7 +507,7 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     const quint16 torPort = portChange ? otherTor.port() : m_socks->port();
     QTRY_COMPARE(livingSocatsWith(torMarker(torPort)).size(), qsizetype(1));
     QCOMPARE(m_answerer->seen, QStringList());
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
 }
 
 void TestRelays::torPortWindow() {

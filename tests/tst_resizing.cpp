@@ -11,7 +11,6 @@
 #include "dialogs/sentviewer.h"
 #include "settings/inipropstorage.h"
 #include "support/controls.h"
-#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"

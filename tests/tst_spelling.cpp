@@ -5,7 +5,6 @@
 #include "app/windows.h"
 #include "core/spelling.h"
 #include "support/controls.h"
-#include "support/formsteps.h"
 #include "support/testsupport.h"
 
 #include <QAction>

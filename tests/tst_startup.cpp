@@ -677,7 +677,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     const bool tunnel = keys.contains(QStringLiteral("127.0.0.1"));
     QCOMPARE(tunnelServesShownRoute(Form1), tunnel);
     QTRY_COMPARE(livingSocatsWith(",socksport=" + torPort).size(), tunnel ? 1 : 0);
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
 }
 
 void TestStartup::closeEndsTunnelsAndSaves_data() {

@@ -441,7 +441,7 @@ void TestTunnel::aNewTunnelReplacesTheOld() {
              livingSocatsWith(marker(m_socks->port())));
     QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
                 .contains("SMTPPort=" + second.toUtf8() + "\r\n"));
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
     // Ending the window ends what a later start adds.
     takeTorRoute();

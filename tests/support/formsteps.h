@@ -17,7 +17,6 @@ struct TForm1Steps {
     PELM_FORM1_STEP(SaveSentMessage)
     PELM_FORM1_STEP(SetConfigLine)
     PELM_FORM1_STEP(StartTorTunnel)
-    PELM_FORM1_STEP(StopTorTunnels)
     PELM_FORM1_STEP(TakeShownRoute)
     PELM_FORM1_STEP(ShowModeLooks)
     PELM_FORM1_STEP(MailBasicHerders1MouseDown)

@@ -32,3 +32,8 @@ bool tunnelServesShownRoute(QWidget* form) {
                .isEmpty() &&
            *served == shown;
 }
+
+void endTunnelsUnderWindow(QWidget* form) {
+    if (auto* tunnels = form->findChild<core::TunnelSet*>(QString(), Qt::FindDirectChildrenOnly))
+        tunnels->stopAll();
+}

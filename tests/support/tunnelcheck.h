@@ -7,3 +7,7 @@ class QWidget;
 // or a peer finds it: the file, the controls, and the tunnel processes the window started
 // (its core::TunnelSet child); a tunnel that has not begun to listen is waited for briefly.
 bool tunnelServesShownRoute(QWidget* form);
+
+// The window's tunnel processes end, with their children, as when they die under it: the
+// window is not told.
+void endTunnelsUnderWindow(QWidget* form);

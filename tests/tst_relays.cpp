@@ -460,7 +460,8 @@ void TestRelays::missingConfigKeepsTheRelayShownBefore() {
         QCOMPARE(livingSocatsWith("TCP-LISTEN:" + port + ","), socats);
 
     // From "Relays": it comes back too.
-    TForm1Steps::ClearRelayChoice(*Form1);
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
+    Form6->Change1->click(); // the Tor port "changed": no relay chosen
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));

@@ -23,7 +23,6 @@ struct TForm1Steps {
     PELM_FORM1_STEP(RestoreSettings)
     PELM_FORM1_STEP(ValidateRelayList)
     PELM_FORM1_STEP(LoadRelayList)
-    PELM_FORM1_STEP(ClearRelayChoice)
     PELM_FORM1_STEP(RelayCB1Change)
     PELM_FORM1_STEP(GoToEmptyHeader)
     PELM_FORM1_STEP(FormActivate)

@@ -15,7 +15,6 @@
 struct TForm1Steps {
     PELM_FORM1_STEP(WrapMessage)
     PELM_FORM1_STEP(SaveSentMessage)
-    PELM_FORM1_STEP(SetConfigLine)
     PELM_FORM1_STEP(StartTorTunnel)
     PELM_FORM1_STEP(TakeShownRoute)
     PELM_FORM1_STEP(ShowModeLooks)

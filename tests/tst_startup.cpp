@@ -930,7 +930,12 @@ void TestStartup::unsentMessageAfterAKill() {
     if (answer == 1) {
         QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
                  QString::fromUtf8(copy).replace("\r\n", "\n"));
-        QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1)); // no close drops it unasked
+        // No close drops it unasked.
+        m_answerer->queue(2);
+        control<StyledButton>(Form1, "Close1")->click();
+        QCOMPARE(m_answerer->seen.last(),
+                 QStringLiteral("box:Discard the message you are writing?"));
+        QVERIFY(Form1->isVisible());
     } else {
         QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
     }
@@ -997,7 +1002,10 @@ void TestStartup::unsentMessageAtClose() {
     QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
     // The message as it was sent, Chain line included, one Undo away from the report.
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
-    QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1));
+    m_answerer->queue(2); // a close now asks before dropping it
+    control<StyledButton>(Form1, "Close1")->click();
+    QCOMPARE(m_answerer->seen.last(), QStringLiteral("box:Discard the message you are writing?"));
+    QVERIFY(Form1->isVisible());
     control<QPlainTextEdit>(Form1, "Memo1")->undo();
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
 }

@@ -26,7 +26,6 @@ struct TForm1Steps {
     PELM_FORM1_STEP(GoToEmptyHeader)
     PELM_FORM1_STEP(FormActivate)
     PELM_FORM1_STEP(StampBuild)
-    PELM_FORM1_STEP(HoldsTypedMessage)
 };
 
 #undef PELM_FORM1_STEP

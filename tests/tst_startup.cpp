@@ -463,7 +463,7 @@ void TestStartup::sequenceRunsOnce() {
     QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     for (int i = 0; i < 3; ++i)
         leaveAndComeBack();
-    TForm1Steps::FormActivate(*Form1);
+    QCoreApplication::processEvents(); // a run the last activation started has run by now
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(Form1->windowTitle(), designed + QStringLiteral(" [build 1001]"));
     QCOMPARE(m_answerer->seen, QStringList());
@@ -512,7 +512,9 @@ void TestStartup::buildStamp() {
     m_folder->write("VersionUpdateDummy", "");
     createWindows();
     control<QLineEdit>(Form1, "Build1")->setText(saved);
-    TForm1Steps::StampBuild(*Form1);
+    Form1->show(); // the start-up at the first activation stamps the build
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     const QString caption = designed + QStringLiteral(" [build ") + build + u']';
     QCOMPARE(Form1->windowTitle(), caption);
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QString::number(build.toInt()));
@@ -528,7 +530,9 @@ void TestStartup::buildStamp() {
     QVERIFY(Form1->close());
     destroyWindows();
     createWindows();
-    TForm1Steps::StampBuild(*Form1);
+    Form1->show(); // the start-up at the first activation stamps the build
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(Form1->windowTitle(),
              designed + QStringLiteral(" [build %1]").arg(build.toInt() + 1, 4, 10, QChar(u'0')));
     QFile::remove(QDir::current().filePath(Form1->windowTitle().replace(u' ', u'_')));
@@ -549,7 +553,9 @@ void TestStartup::savedCaption() {
     control<QLineEdit>(Form1, "SaveCaption1")->setText(saved);
     control<QLineEdit>(Form1, "Build1")
         ->setText(QStringLiteral("not a number")); // not read without the marker
-    TForm1Steps::StampBuild(*Form1);
+    Form1->show(); // the start-up at the first activation stamps the build
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(Form1->windowTitle(), title);
 }
 

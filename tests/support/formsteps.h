@@ -25,7 +25,6 @@ struct TForm1Steps {
     PELM_FORM1_STEP(RelayCB1Change)
     PELM_FORM1_STEP(GoToEmptyHeader)
     PELM_FORM1_STEP(FormActivate)
-    PELM_FORM1_STEP(StampBuild)
 };
 
 #undef PELM_FORM1_STEP

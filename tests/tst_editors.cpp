@@ -12,6 +12,7 @@
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
+#include "core/configfile.h"
 #include "core/editorfiles.h"
 #include "core/errors.h"
 #include "core/textfile.h"
@@ -756,7 +757,7 @@ void TestEditors::staleSaveAsks() {
     appendLine(Form3->Memo1, "added.example:1");
     const QString text = Form3->Memo1->toPlainText();
     if (file == QLatin1String("pelm.cfg"))
-        TForm1Steps::SetConfigLine(*Form1, "SMTPPort", "SMTPPort=2525");
+        core::setConfigLines(m_folder->file("pelm.cfg"), {{"SMTPPort", "SMTPPort=2525"}});
     else
         m_folder->write(file, "other.example:25\r\n");
     const QByteArray changed = m_folder->read(file);

@@ -427,7 +427,7 @@ void TestHandlers::helpWindow() {
     QCOMPARE(Form5->TabControl1->tabText(1), QStringLiteral("Graphic"));
     QCOMPARE(Form5->TabControl1->currentIndex(), 0);
     QVERIFY(Form5->Image3->isVisible());
-    QVERIFY(Form5->Image2->isHidden() && Form5->Memo3->isHidden());
+    QVERIFY(Form5->Image2->isHidden() && control<QPlainTextEdit>(Form5, "Memo3")->isHidden());
 
     // The pictures are made from the main window: its face colour is in them.
     for (const QLabel* image : {Form5->Image3, Form5->Image2}) {
@@ -446,9 +446,9 @@ void TestHandlers::helpWindow() {
 
     Form5->TabControl1->setCurrentIndex(1);
     QVERIFY(Form5->Image2->isVisible());
-    QVERIFY(Form5->Image3->isHidden() && Form5->Memo3->isHidden());
+    QVERIFY(Form5->Image3->isHidden() && control<QPlainTextEdit>(Form5, "Memo3")->isHidden());
     Form5->TabControl1->setCurrentIndex(2);
-    QVERIFY(Form5->Memo3->isVisible());
+    QVERIFY(control<QPlainTextEdit>(Form5, "Memo3")->isVisible());
     QVERIFY(Form5->Image3->isHidden() && Form5->Image2->isHidden());
 
     QTest::mouseClick(Form5->Close1, Qt::LeftButton);
@@ -456,14 +456,14 @@ void TestHandlers::helpWindow() {
     QTest::mouseClick(control<StyledButton>(Form1, "Help1"), Qt::LeftButton);
     QTRY_VERIFY(Form5->isVisible());
     QCOMPARE(Form5->TabControl1->currentIndex(), 2);
-    QVERIFY(Form5->Memo3->isVisible());
+    QVERIFY(control<QPlainTextEdit>(Form5, "Memo3")->isVisible());
     QTest::mouseClick(control<StyledButton>(Form1, "Help1"),
                       Qt::LeftButton); // a second click only brings it forward
     QVERIFY(Form5->isVisible());
 }
 
 void TestHandlers::helpText() {
-    const QString text = Form5->Memo3->toPlainText();
+    const QString text = control<QPlainTextEdit>(Form5, "Memo3")->toPlainText();
     QVERIFY(text.startsWith("PELMclient is a client that is used to send email or news group "
                             "messages with the PELM remailer system."));
     const QStringList topics = {"Program folder:",
@@ -504,19 +504,20 @@ void TestHandlers::helpTextOnlyReads() {
     control<StyledButton>(Form1, "Help1")->click();
     QTRY_VERIFY(Form5->isActiveWindow());
     Form5->TabControl1->setCurrentIndex(2);
-    const QString text = Form5->Memo3->toPlainText();
-    Form5->Memo3->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(Form5->Memo3->hasFocus());
-    QTest::keyClicks(Form5->Memo3, "typed");
-    QTest::keyClick(Form5->Memo3, Qt::Key_A, Qt::ControlModifier);
-    QVERIFY(Form5->Memo3->textCursor().hasSelection());
-    QTest::keyClick(Form5->Memo3, Qt::Key_Delete);
-    QTest::keyClick(Form5->Memo3, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Form5->Memo3->toPlainText(), text);
-    QTest::keyClick(Form5->Memo3, Qt::Key_Tab);
-    QVERIFY(QApplication::focusWidget() != Form5->Memo3);
+    QPlainTextEdit* const help = control<QPlainTextEdit>(Form5, "Memo3");
+    const QString text = help->toPlainText();
+    help->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(help->hasFocus());
+    QTest::keyClicks(help, "typed");
+    QTest::keyClick(help, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(help->textCursor().hasSelection());
+    QTest::keyClick(help, Qt::Key_Delete);
+    QTest::keyClick(help, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(help->toPlainText(), text);
+    QTest::keyClick(help, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != help);
     QCOMPARE(QApplication::focusWidget()->window(), Form5.get());
-    QCOMPARE(Form5->Memo3->toPlainText(), text);
+    QCOMPARE(help->toPlainText(), text);
 }
 
 // The help window is larger than the main window: it is a window of its own, not one the

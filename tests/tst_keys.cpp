@@ -231,7 +231,7 @@ void TestKeys::tickFromTheKeyboardKeepsTheFocus() {
 void TestKeys::relayListOpensOnTheChosenRelay() {
     m_folder->write(QStringLiteral("System/Relays.txt"),
                     "one.example.org:25\r\ntwo.example.org:25\r\nthree.example.org:25\r\n");
-    TForm1Steps::LoadRelayList(*Form1);
+    Form1->SaveRelayList({"one.example.org:25", "two.example.org:25", "three.example.org:25"});
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("two.example.org:25"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("two.example.org:25"));
     control<BannerPanel>(Form1, "RelayPanel1")->setFocus(Qt::TabFocusReason);

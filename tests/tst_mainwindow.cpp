@@ -763,7 +763,7 @@ void TestMainWindow::bannersOpenTheirListsFromTheKeyboard() {
     m_folder->write("System/GroupHeaders.txt",
                     "[one]\r\nTo: a@example.org\r\n\r\n[two]\r\nNewsgroups: x\r\n");
     m_folder->write("System/Relays.txt", "mail.example.com:25\r\n");
-    TForm1Steps::LoadRelayList(*Form1);
+    Form1->SaveRelayList({"mail.example.com:25"}); // as the relay editor saves the list
     Form1->show();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     const bool templates = banner == QLatin1String("HeaderGroupsPanel1");

@@ -8,6 +8,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -254,7 +255,7 @@ void TestModes::torOnWithoutTorListeningSaysSo() {
              (QStringList{"false", "pool", "false", "127.0.0.1",
                           control<QLineEdit>(Form1, "SocatPort1")->text()}));
     QTRY_COMPARE(livingSocatsWith("socksport=" + port).size(), qsizetype(1));
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
 }
 
 void TestModes::hidingOutfileSwitchWhileOff() {

@@ -251,7 +251,8 @@ void TestPalettes::everyTextCanBeRead() {
     Form2->hide();
     control<StyledButton>(Form1, "Help1")->click();
     Form5->TabControl1->setCurrentIndex(2);
-    all += measure(Form5, {Form5->TabControl1, Form5->Memo3, Form5->Close1});
+    all += measure(Form5,
+                   {Form5->TabControl1, control<QPlainTextEdit>(Form5, "Memo3"), Form5->Close1});
     Form5->hide();
     Form6->show();
     all += measure(Form6, {Form6->UseTorLbl1, Form6->TorPort1, Form6->Change1, Form6->Cancel1});

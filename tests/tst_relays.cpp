@@ -14,6 +14,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -323,7 +324,7 @@ void TestRelays::choosingFromThePopupWithTorOn() {
                         "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\n"
                         "SMTPRelay=127.0.0.1\r\nSMTPPort=" +
                         control<QLineEdit>(Form1, "SocatPort1")->text().toUtf8() + "\r\n"));
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     QTRY_COMPARE(
         livingSocatsWith("SOCKS4A:127.0.0.1:relay.example.org:2525" + torMarker(m_socks->port()))
             .size(),
@@ -403,7 +404,7 @@ void TestRelays::socatNeededOnlyInTorMode() {
     QVERIFY(!m_folder->exists("socat.txt"));
 
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     const QByteArray record = m_folder->read("socat.txt");
     m_answerer->queue(1);
@@ -421,7 +422,7 @@ void TestRelays::socatNeededOnlyInTorMode() {
              QStringLiteral("  relay.example.org : 2525  "));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
     QCOMPARE(m_folder->read("socat.txt"), record);
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
 }
 
 // "pelm.cfg" cannot be written: the relay shown before comes back, in direct mode and in Tor
@@ -459,7 +460,8 @@ void TestRelays::missingConfigKeepsTheRelayShownBefore() {
         QCOMPARE(livingSocatsWith("TCP-LISTEN:" + port + ","), socats);
 
     // From "Relays": it comes back too.
-    TForm1Steps::ClearRelayChoice(*Form1);
+    QTest::mouseClick(control<QLineEdit>(Form1, "TorPort1"), Qt::LeftButton);
+    Form6->Change1->click(); // the Tor port "changed": no relay chosen
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
@@ -481,7 +483,7 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     Socks4aServer otherTor;
     QVERIFY(otherTor.listen());
@@ -496,17 +498,17 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     QCOMPARE(control<BannerPanel>(Form1, "RelayPanel1")->text(), QStringLiteral("Relays"));
     QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     QVERIFY(livingSocatsWith(torMarker(m_socks->port())).isEmpty());
-    QVERIFY(!TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(!tunnelServesShownRoute(Form1));
     QCOMPARE(m_folder->read("pelm.cfg"), config);
 
     // The next choice goes through the port shown now.
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     const quint16 torPort = portChange ? otherTor.port() : m_socks->port();
     QTRY_COMPARE(livingSocatsWith(torMarker(torPort)).size(), qsizetype(1));
     QCOMPARE(m_answerer->seen, QStringList());
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
 }
 
 void TestRelays::torPortWindow() {
@@ -526,7 +528,8 @@ void TestRelays::torPortWindow() {
     QCOMPARE(Form6->Change1->geometry(), QRect(26, 48, 64, 24));
     QCOMPARE(Form6->Cancel1->geometry(), QRect(93, 48, 64, 24));
     QVERIFY(Form6->isHidden());
-    QCOMPARE(Form6->IniPropStorage1->IniSection(), QStringLiteral("TApplication.Form6"));
+    QCOMPARE(control<TIniPropStorage>(Form6, "IniPropStorage1")->IniSection(),
+             QStringLiteral("TApplication.Form6"));
 
     // A click on the main window's port box opens it without blocking the main window.
     control<QCheckBox>(Form1, "UseTOR1")->click();
@@ -621,7 +624,7 @@ void TestRelays::torPortChangeAndCancel() {
     QVERIFY(Form6->isHidden());
     QCOMPARE(Form6->TorPort1->text(), QStringLiteral("9150"));
     QCOMPARE(control<QLineEdit>(Form1, "TorPort1")->text(), QStringLiteral("9150"));
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
 
     createWindows();

@@ -11,7 +11,6 @@
 #include "dialogs/sentviewer.h"
 #include "settings/inipropstorage.h"
 #include "support/controls.h"
-#include "support/formsteps.h"
 #include "support/testsupport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -245,7 +244,7 @@ void TestResizing::maximised() {
     QTRY_VERIFY(Form1->width() >= freeArea().width() - 10);
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->width(), Form1->width());
     QCOMPARE(control<StyledButton>(Form1, "Close1")->geometry().bottom(), Form1->height() - 4);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     QCOMPARE(settingsFile().value(QStringLiteral("TApplication.Form1"),
                                   QStringLiteral("Form1_Maximized")),
              QStringLiteral("1"));
@@ -263,7 +262,7 @@ void TestResizing::geometryKept() {
     Form1->resize(placed.size());
     Form1->move(placed.topLeft());
     QTRY_COMPARE(Form1->pos(), placed.topLeft());
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     const core::IniFile ini = settingsFile();
     const QString section = QStringLiteral("TApplication.Form1");
     QCOMPARE(ini.value(section, QStringLiteral("Form1_Width")), QStringLiteral("700"));

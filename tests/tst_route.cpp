@@ -5,6 +5,7 @@
 #include "core/tunnel.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/torportwindow.h"
+#include "settings/inipropstorage.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
 
@@ -14,6 +15,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -164,7 +166,7 @@ void TestRoute::windowAndFileAgree() {
     // The first run: Tor through stand-in A, the file as left by an outfile run.
     createWindows();
     control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     start();
     Model model;
@@ -268,7 +270,8 @@ void TestRoute::windowAndFileAgree() {
         default: {
             name = QStringLiteral("restart");
             QVERIFY(!unwritable);
-            TForm1Steps::SaveSettings(*Form1);
+            // Saved as at the program's end: a close would first ask its own questions.
+            control<TIniPropStorage>(Form1, "IniPropStorage1")->SaveReportingFailure();
             destroyWindows();
             start();
             writes = true;
@@ -341,9 +344,9 @@ void TestRoute::windowAndFileAgree() {
         }
         if (tunnel) {
             // A loaded machine may take socat a while to listen.
-            bool running = TForm1Steps::TorTunnelRunning(*Form1);
+            bool running = tunnelServesShownRoute(Form1);
             for (int wait = 0; wait < 3 && !running; ++wait)
-                running = TForm1Steps::TorTunnelRunning(*Form1);
+                running = tunnelServesShownRoute(Form1);
             QVERIFY2(running, trailText);
             QVERIFY2(socats.size() == 1, trailText);
             const QString arguments = socats.constFirst().arguments.join(u' ');
@@ -423,7 +426,7 @@ void TestRoute::outsideChangesNeverRoute() {
     };
     createWindows();
     control<QLineEdit>(Form1, "TorPort1")->setText(torPorts[0]);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     start();
     const QStringList items = relayLines;
@@ -549,7 +552,8 @@ void TestRoute::outsideChangesNeverRoute() {
         case 9: {
             name = QStringLiteral("restart");
             impostor.reset();
-            TForm1Steps::SaveSettings(*Form1);
+            // Saved as at the program's end: a close would first ask its own questions.
+            control<TIniPropStorage>(Form1, "IniPropStorage1")->SaveReportingFailure();
             destroyWindows();
             start();
             break;

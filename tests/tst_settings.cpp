@@ -324,7 +324,9 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     QTRY_VERIFY(livingSocatsWith("socksport=" + torPort).isEmpty());
     m_folder->write("pelm.cfg", baseConfig);
 
+    TForm1::startupAtFirstActivation = true;
     createWindows();
+    TForm1::startupAtFirstActivation = false;
     QCOMPARE(control<QSpinBox>(Form1, "FloatSpinEdit1")->value(), 80);
     QVERIFY(control<QCheckBox>(Form1, "MarginOnOff1")->isChecked());
     QCOMPARE(control<QLabel>(Form1, "MarginOnOffLbl1")->text(), QStringLiteral("On"));
@@ -338,8 +340,9 @@ void TestSettings::restartBringsBackTorModeMarginRelayAndPort() {
     QCOMPARE(m_folder->read("pelm.cfg"), baseConfig);
     m_folder->write("System/Relays.txt", "relay.example.org:2525\r\n");
     m_folder->write("System/GroupHeaders.txt", "");
-    TForm1State::FirstActivation(*Form1) = true;
-    TForm1Steps::FormActivate(*Form1);
+    Form1->show(); // the start-up runs at the first activation
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     QCOMPARE(configValue(config, "SendMail"), QStringLiteral("false"));
     QCOMPARE(configValue(config, "SMTPRelay"), QStringLiteral("127.0.0.1"));
@@ -364,12 +367,13 @@ void TestSettings::unwritableSettingsFileReportedOnceAndCloseGoesOn() {
     QVERIFY(Form1->close());
     control<TIniPropStorage>(Form1, "IniPropStorage1")
         ->SaveReportingFailure(); // as when the program ends
-    TForm1Steps::SaveSettings(*Form1);
+    control<TIniPropStorage>(Form1, "IniPropStorage1")->SaveReportingFailure();
     QTRY_COMPARE(m_answerer->seen.size(), qsizetype(1));
     QVERIFY(m_answerer->seen.first().startsWith("error:Cannot write file"));
     QVERIFY(m_answerer->seen.first().contains("tst_settings.ini"));
     core::setProgramFolder(m_folder->path());
-    TForm1Steps::SaveSettings(*Form1); // works again: nothing more to report
+    control<TIniPropStorage>(Form1, "IniPropStorage1")
+        ->SaveReportingFailure(); // works again: nothing more to report
     QVERIFY(lines(m_folder->read(iniName())).contains("Build1_Text=1001"));
     QCOMPARE(m_answerer->seen.size(), qsizetype(1));
 }

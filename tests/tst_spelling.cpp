@@ -5,7 +5,6 @@
 #include "app/windows.h"
 #include "core/spelling.h"
 #include "support/controls.h"
-#include "support/formsteps.h"
 #include "support/testsupport.h"
 
 #include <QAction>
@@ -205,7 +204,7 @@ void TestSpelling::largeTextCheckedWhereSeen() {
 void TestSpelling::choiceKeptInTheSettings() {
     control<QAction>(Form1, "SpellCheck1")->setChecked(false);
     control<QLineEdit>(Form1, "SpellLanguage1")->setText("de_DE");
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     createWindows(); // restores the settings
     QVERIFY(!control<QAction>(Form1, "SpellCheck1")->isChecked());

@@ -15,6 +15,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -462,7 +463,7 @@ void TestStartup::sequenceRunsOnce() {
     QVERIFY(!control<BannerPanel>(Form1, "SelectRelay1")->isHidden());
     for (int i = 0; i < 3; ++i)
         leaveAndComeBack();
-    TForm1Steps::FormActivate(*Form1);
+    QCoreApplication::processEvents(); // a run the last activation started has run by now
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QStringLiteral("1001"));
     QCOMPARE(Form1->windowTitle(), designed + QStringLiteral(" [build 1001]"));
     QCOMPARE(m_answerer->seen, QStringList());
@@ -511,7 +512,9 @@ void TestStartup::buildStamp() {
     m_folder->write("VersionUpdateDummy", "");
     createWindows();
     control<QLineEdit>(Form1, "Build1")->setText(saved);
-    TForm1Steps::StampBuild(*Form1);
+    Form1->show(); // the start-up at the first activation stamps the build
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     const QString caption = designed + QStringLiteral(" [build ") + build + u']';
     QCOMPARE(Form1->windowTitle(), caption);
     QCOMPARE(control<QLineEdit>(Form1, "Build1")->text(), QString::number(build.toInt()));
@@ -524,10 +527,12 @@ void TestStartup::buildStamp() {
     file.remove();
 
     // The next start stamps the designed caption again: stamps do not pile up.
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     createWindows();
-    TForm1Steps::StampBuild(*Form1);
+    Form1->show(); // the start-up at the first activation stamps the build
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(Form1->windowTitle(),
              designed + QStringLiteral(" [build %1]").arg(build.toInt() + 1, 4, 10, QChar(u'0')));
     QFile::remove(QDir::current().filePath(Form1->windowTitle().replace(u' ', u'_')));
@@ -548,7 +553,9 @@ void TestStartup::savedCaption() {
     control<QLineEdit>(Form1, "SaveCaption1")->setText(saved);
     control<QLineEdit>(Form1, "Build1")
         ->setText(QStringLiteral("not a number")); // not read without the marker
-    TForm1Steps::StampBuild(*Form1);
+    Form1->show(); // the start-up at the first activation stamps the build
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QCOMPARE(Form1->windowTitle(), title);
 }
 
@@ -560,7 +567,7 @@ void TestStartup::torModeWithRememberedRelay() {
     control<QComboBox>(Form1, "RelayCB1")->setEditText(QStringLiteral("relay.example.org:2525"));
     control<BannerPanel>(Form1, "RelayPanel1")->setText(QStringLiteral("relay.example.org:2525"));
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     QTRY_VERIFY(livingSocatsWith(torMarker()).isEmpty());
     m_folder->write("pelm.cfg", baseConfig);
@@ -583,7 +590,7 @@ void TestStartup::torModeWithRememberedRelay() {
     const QString port = control<QLineEdit>(Form1, "SocatPort1")->text();
     QTRY_COMPARE(livingSocatsWith(torMarker()).size(), 1);
     QCOMPARE(livingSocatsWith(QStringLiteral(":%1,").arg(port)).size(), 1);
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     QVERIFY2(config.contains(("SMTPPort=" + port + "\r\n").toUtf8()), config.constData());
     QVERIFY(config.contains(
@@ -645,7 +652,7 @@ void TestStartup::fileFollowsTheWindowAtStart() {
     control<BannerPanel>(Form1, "RelayPanel1")
         ->setText(relay.isEmpty() ? QStringLiteral("Relays") : relay);
     TForm1::setCheckedQuietly(control<QCheckBox>(Form1, "UseTOR1"), tor);
-    TForm1Steps::SaveSettings(*Form1);
+    QVERIFY(Form1->close());
     destroyWindows();
     m_folder->write("pelm.cfg", "Outfile=true\r\nPooldir=pooltor\r\nSendMail=true\r\n"
                                 "SMTPRelay=hand.example.org\r\nSMTPPort=26\r\n");
@@ -674,9 +681,9 @@ void TestStartup::fileFollowsTheWindowAtStart() {
         values.append(core::configValue(config, QString::fromLatin1(key)).value_or("<none>"));
     QCOMPARE(values, keys);
     const bool tunnel = keys.contains(QStringLiteral("127.0.0.1"));
-    QCOMPARE(TForm1Steps::TorTunnelRunning(*Form1), tunnel);
+    QCOMPARE(tunnelServesShownRoute(Form1), tunnel);
     QTRY_COMPARE(livingSocatsWith(",socksport=" + torPort).size(), tunnel ? 1 : 0);
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
 }
 
 void TestStartup::closeEndsTunnelsAndSaves_data() {
@@ -929,7 +936,12 @@ void TestStartup::unsentMessageAfterAKill() {
     if (answer == 1) {
         QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
                  QString::fromUtf8(copy).replace("\r\n", "\n"));
-        QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1)); // no close drops it unasked
+        // No close drops it unasked.
+        m_answerer->queue(2);
+        control<StyledButton>(Form1, "Close1")->click();
+        QCOMPARE(m_answerer->seen.last(),
+                 QStringLiteral("box:Discard the message you are writing?"));
+        QVERIFY(Form1->isVisible());
     } else {
         QVERIFY(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText().isEmpty());
     }
@@ -996,7 +1008,10 @@ void TestStartup::unsentMessageAtClose() {
     QVERIFY(!m_folder->read("sendmessage.txt").isEmpty());
     // The message as it was sent, Chain line included, one Undo away from the report.
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), message);
-    QVERIFY(TForm1Steps::HoldsTypedMessage(*Form1));
+    m_answerer->queue(2); // a close now asks before dropping it
+    control<StyledButton>(Form1, "Close1")->click();
+    QCOMPARE(m_answerer->seen.last(), QStringLiteral("box:Discard the message you are writing?"));
+    QVERIFY(Form1->isVisible());
     control<QPlainTextEdit>(Form1, "Memo1")->undo();
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), report);
 }

@@ -258,10 +258,13 @@ void TestTemplates::emptyHeaderOnShiftEnterLine() {
 
 // A group file saved in the editor lists its groups at once, not after a restart.
 void TestTemplates::savedGroupFileFillsTheListAtOnce() {
-    TForm1Steps::LoadHeaderGroupNames(*Form1);
+    // The list's first opening fills it.
+    QTest::mouseClick(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::LeftButton);
+    QTRY_VERIFY(control<QComboBox>(Form1, "HeaderGroups1")->view()->isVisible());
+    QTest::keyClick(control<QComboBox>(Form1, "HeaderGroups1")->view(), Qt::Key_Escape);
     QCOMPARE(control<QComboBox>(Form1, "HeaderGroups1")->count(), 2);
-    TForm1Steps::MailBasicHerders1MouseDown(*Form1,
-                                            control<BannerPanel>(Form1, "HeaderGroupsPanel1"));
+    QTest::mousePress(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::RightButton);
+    QTest::mouseRelease(control<BannerPanel>(Form1, "HeaderGroupsPanel1"), Qt::RightButton);
     control<QAction>(Form1, "MenuItem1")->trigger();
     QTRY_VERIFY(Form3->isVisible());
     Form3->Memo1->appendPlainText(QStringLiteral("\n[New group]\nTo: \n"));
@@ -284,7 +287,6 @@ void TestTemplates::templateReplacementIsOneUndoStep() {
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo->toPlainText(), QStringLiteral("my long message"));
     // A group replaces the text in one step, too.
-    TForm1Steps::LoadHeaderGroupNames(*Form1);
     pickGroup("[Mail]");
     QCOMPARE(memo->toPlainText(), QStringLiteral("To: \nSubject: hello\n\n"));
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -369,8 +371,7 @@ void TestTemplates::groupSelectionRules() {
     QFETCH(int, caretLine);
     m_folder->write("System/GroupHeaders.txt", file);
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("before");
-    TForm1Steps::LoadHeaderGroupNames(*Form1);
-    pickGroup(item);
+    pickGroup(item); // its first opening fills the list from the file
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(),
              text.isNull() ? QStringLiteral("before") : text);
     QCOMPARE(caretOf(control<QPlainTextEdit>(Form1, "Memo1")).line, caretLine);

@@ -5,9 +5,9 @@
 #include "widgets/styledbutton.h"
 
 #include "support/controls.h"
-#include "support/formsteps.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +134,7 @@ void TestTorSend::sendRefusedWithoutTunnel() {
     QVERIFY(control<QCheckBox>(Form1, "UseTOR1")->isChecked());
     const QString pelm = folder.file("pelm.cfg");
     if (after == QLatin1String("stop"))
-        TForm1Steps::StopTorTunnels(*Form1);
+        endTunnelsUnderWindow(Form1);
     else if (after == QLatin1String("change"))
         Form1->TorPortChanged(QString::number(tor->port()));
     else if (after == QLatin1String("tor gone"))

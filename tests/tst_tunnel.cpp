@@ -13,6 +13,7 @@
 #include "support/processes.h"
 #include "support/socks4aserver.h"
 #include "support/testsupport.h"
+#include "support/tunnelcheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -420,7 +421,6 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
                                         "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
                              .arg(portText)
                              .arg(m_socks->port());
-    QCOMPARE(TForm1Steps::TunnelRecord(*Form1), line);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -441,7 +441,7 @@ void TestTunnel::aNewTunnelReplacesTheOld() {
              livingSocatsWith(marker(m_socks->port())));
     QVERIFY(m_folder->read(QStringLiteral("pelm.cfg"))
                 .contains("SMTPPort=" + second.toUtf8() + "\r\n"));
-    TForm1Steps::StopTorTunnels(*Form1);
+    endTunnelsUnderWindow(Form1);
     QTRY_VERIFY(livingSocatsWith(marker(m_socks->port())).isEmpty());
     // Ending the window ends what a later start adds.
     takeTorRoute();
@@ -572,7 +572,7 @@ void TestTunnel::listensOnTheTorAddressOnly() {
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
     core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
                          {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
 }
 
 // A port something else listens on is never taken: the tunnel moves on to a free one.
@@ -599,7 +599,7 @@ void TestTunnel::busyPortSkipped() {
     // Where the remailer is sent in Tor mode: now a tunnel of ours serves it.
     core::setConfigLines(m_folder->file(QStringLiteral("pelm.cfg")),
                          {{QStringLiteral("SMTPRelay"), QStringLiteral("SMTPRelay=127.0.0.1")}});
-    QVERIFY(TForm1Steps::TorTunnelRunning(*Form1));
+    QVERIFY(tunnelServesShownRoute(Form1));
     QVERIFY(!local.hasPendingConnections() && !everywhere.hasPendingConnections());
 }
 

@@ -1,5 +1,3 @@
-#include "app/accessiblenames.h"
-
 #include "app/tform1.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -14,7 +12,8 @@
 
 #include <utility>
 
-void nameMainWindowControls(TForm1& f) {
+void TForm1::nameMainWindowControls() {
+    TForm1& f = *this;
     // Glyph captions ("R", "W", "?", a folder picture) and design names say nothing to a
     // listener; these names do. Controls whose caption is their meaning and changes with the
     // state (the chosen relay on RelayPanel1, the warning text) are announced by that caption.

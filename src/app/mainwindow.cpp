@@ -1,6 +1,5 @@
 #include "app/tform1.h"
 
-#include "app/accessiblenames.h"
 #include "app/mainwindowlook.h"
 
 #include "core/commandline.h"
@@ -52,8 +51,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildBottomRow();
     buildBanners();
     buildMenus();
-    applyMainWindowLook(*this);
-    nameMainWindowControls(*this);
+    applyMainWindowLook();
+    nameMainWindowControls();
     connectHandlers();
     SetUpResizing();
     SetUpKeys();
@@ -257,7 +256,7 @@ void TForm1::buildMenus() {
 }
 
 void TForm1::connectHandlers() {
-    attachMainWindowMenus(*this);
+    attachMainWindowMenus();
     AddFindShortcuts();
     // Told once the drop is over: a box inside the drop would hold up the program it came from.
     static_cast<MessageArea*>(Memo1)->refuseDrop = [this](const QString& why) {

@@ -189,7 +189,9 @@ void openDesignList(QComboBox* list, QWidget* banner) {
     showDropDownUnder(list, banner);
 }
 
-void applyMainWindowLook(TForm1& form) {
+// Colours, fonts, limits and pictures of the main window's controls (the design's look).
+void TForm1::applyMainWindowLook() {
+    TForm1& form = *this;
     // The message area's font: complete, so that nothing of the window's bold font is
     // inherited (a bold face of it would be loaded at start for nothing).
     QFont mono(QStringLiteral("Courier New"));
@@ -275,7 +277,10 @@ void applyMainWindowLook(TForm1& form) {
     setTextColour(form.WarningLabel1, kYellow);
 }
 
-void attachMainWindowMenus(TForm1& form) {
+// The design's right-click menus, opened at the pointer from the controls they belong to.
+// They replace the standard menus of those controls (Memo1's edit menu included).
+void TForm1::attachMainWindowMenus() {
+    TForm1& form = *this;
     for (QWidget* control : std::initializer_list<QWidget*>{
              form.NewsBasicHerders1, form.MailBasicHerders1, form.HeaderGroups1,
              form.HeaderGroupsPanel1, form.Image3, form.RelayPanel1, form.RelayPanel2, form.Image2,

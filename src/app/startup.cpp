@@ -276,7 +276,7 @@ void TForm1::ShutDownQuietly() {
     m_closingUnasked = true; // nothing can ask: an unsent message waits for the next start
     FormCloseQuery();
     // The Tor port window, made now if it never was, saves as it would have.
-    runGuarded(nullptr, [] { Form6->IniPropStorage1->Save(); });
+    runGuarded(nullptr, [] { Form6->SaveSettings(); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -92,7 +92,6 @@ private:
     // command line becomes the tunnel record. Returns the port. Throws core::Failure when socat
     // is missing or cannot start.
     int StartTorTunnel(const core::TunnelTarget& target);
-    QString TunnelRecord() const; // the command line of the tunnel started last
     void StopTorTunnels();
     // A tunnel of ours listens where "pelm.cfg" points and leads where the window shows.
     bool TorTunnelRunning();
@@ -363,11 +362,14 @@ private:
     core::OutgoingCopy Memo3; // the outgoing copy of the message, written at a send
     QStringList Memo4;        // the conversion lines of the last reply re-formatting
 
-    // The window's own helpers in other files: its look, menus and accessible names, and the
-    // event filters of its controls.
-    friend void applyMainWindowLook(TForm1& form);
-    friend void attachMainWindowMenus(TForm1& form);
-    friend void nameMainWindowControls(TForm1& form);
+    // The window's own set-up in other files: its look and menus (mainwindowlook.cpp), the
+    // names assistive tools announce (accessiblenames.cpp); and the event filters of its
+    // controls.
+    void applyMainWindowLook();   // colours, fonts, limits and pictures of the design
+    void attachMainWindowMenus(); // the right-click menus, in place of the standard ones
+    // Every control gets a name a person understands, for screen readers ("Send", "Use
+    // Tor"); the design's name stays its objectName. Controls without a hint get one.
+    void nameMainWindowControls();
     class ControlKeys;       // keys.cpp
     class MessageAreaEvents; // composing.cpp
     class MouseDownRecorder; // editors.cpp

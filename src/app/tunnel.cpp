@@ -41,10 +41,6 @@ void TForm1::RecordTorTunnel() {
                          QStringList{m_tunnelRecord}, core::FileKind::Route);
 }
 
-QString TForm1::TunnelRecord() const {
-    return m_tunnelRecord;
-}
-
 int TForm1::FreeTunnelPort() {
     return core::pickFreeTunnelPort(core::tunnelPortGenerator(), SocatIP1->text());
 }

@@ -11,7 +11,6 @@
 #include "dialogs/replacementwindow.h"
 #include "dialogs/sentviewer.h"
 #include "dialogs/torportwindow.h"
-#include "settings/inipropstorage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -63,7 +62,7 @@ void createWindows() {
             const SilencedFailures quiet;
             portWindow = Form6;
         }
-        portWindow->IniPropStorage1->SaveReportingFailure();
+        portWindow->FormCloseQuery();
     });
     // A file holding messages that others could read is made private as it is written; the
     // user hears of it once, at that moment.

@@ -23,7 +23,6 @@ public:
     QTabBar* TabControl1 = nullptr;
     QLabel* Image3 = nullptr; // "Simple"
     QLabel* Image2 = nullptr; // "Graphic"
-    QPlainTextEdit* Memo3 = nullptr;
     StyledButton* Close1 = nullptr;
 
     // The help text (read-only in its text area).
@@ -33,6 +32,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QPlainTextEdit* Memo3 = nullptr; // the help text, on the "Text" tab
     // Made from the main window at the first showing, so that they match it.
     void makePictures();
     // A window smaller than the pictures shows them whole, scaled down.

@@ -137,6 +137,10 @@ void TForm6::FormCloseQuery() {
     IniPropStorage1->SaveReportingFailure();
 }
 
+void TForm6::SaveSettings() {
+    IniPropStorage1->Save();
+}
+
 void TForm6::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
     event->accept();

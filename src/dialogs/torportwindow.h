@@ -26,11 +26,14 @@ public:
     void Cancel1Click();
     void FormCloseQuery();
 
+    // The port kept in the window's own settings section, saved without a report: a failure
+    // throws core::Failure (the program's end when nothing can be shown).
+    void SaveSettings();
+
     QLabel* UseTorLbl1 = nullptr;
     QLineEdit* TorPort1 = nullptr;
     StyledButton* Change1 = nullptr;
     StyledButton* Cancel1 = nullptr;
-    TIniPropStorage* IniPropStorage1 = nullptr;
 
     // Escape works as "Cancel".
     void reject() override;
@@ -45,6 +48,7 @@ protected:
 
 private:
     void placeOverOwner();
+    TIniPropStorage* IniPropStorage1 = nullptr;
     QString m_portInUse;
     bool m_placed = false;
 };

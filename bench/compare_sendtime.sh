@@ -18,6 +18,11 @@ ratio "10 MB send" "archive and copy written and synced, ms" "$floor" "send, ms"
 ratio "10 MB send" "archive and copy written and synced, ms" "$floor" \
     "the copy's scrub and the remailer's run, ms" \
     "$(awk -v a="$(counter floor_all_ms)" -v f="$floor" 'BEGIN { printf "%.2f", a - f }')"
+awk -v a="$(counter floor_all_ms)" -v f="$floor" 'BEGIN {
+    if (f > 0 && a - f >= f)
+        printf "The aim against the two writes cannot hold: the scrub and the remailer'"'"'s run " \
+               "alone take %.2fx of them.\n", (a - f) / f
+}'
 ratio "10 MB send" "the same and the copy's scrub, ms" "$(counter floor_scrub_ms)" "send, ms" "$send"
 ratio "10 MB send" "all its I/O: both writes, the scrub and the remailer's run, ms" \
     "$(counter floor_all_ms)" "send, ms" "$send" 2.0

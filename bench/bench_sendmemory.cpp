@@ -9,7 +9,8 @@
 //  - BM_SendTime: the wall time of the same send beside its floors, measured in turn in the
 //    same run: writing the bytes the send writes (its archive entry and its outgoing copy)
 //    to two files in the same folder, each synced to the disk; and that with the scrub of the
-//    outgoing copy the send makes at its end (seven passes, each synced). Medians of the runs.
+//    outgoing copy the send makes at its end (seven passes, each synced); and that with the
+//    stand-in remailer's own run (started and waited for). Medians of the runs.
 // How it is measured: this program replaces malloc and its kin with counting wrappers around
 // glibc's own (__libc_malloc...), so every allocation of the process, Qt's included, adds its
 // usable size to a live total whose highest value is kept. Freed memory counts as freed at
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -242,7 +244,7 @@ void BM_SendTime(benchmark::State& state) {
     copyFile.open(QIODevice::ReadOnly);
     const QByteArray copyBytes = copyFile.readAll();
     copyFile.close();
-    std::vector<double> sends, floors, withScrub;
+    std::vector<double> sends, floors, withScrub, withRun;
     for (auto _ : state) {
         state.PauseTiming();
         control<QPlainTextEdit>(Form1, "Memo1")->setPlainText(message);
@@ -269,11 +271,21 @@ void BM_SendTime(benchmark::State& state) {
         scrub.start();
         core::scrubFile(copyPath);
         withScrub.push_back(floors.back() + double(scrub.nsecsElapsed()) / 1e6);
+        // The stand-in remailer's own run, started and waited for as the send does.
+        QElapsedTimer run;
+        run.start();
+        QProcess remailer;
+        remailer.setWorkingDirectory(g_folder->path());
+        remailer.start(g_folder->filePath(QStringLiteral("pelm")), {});
+        if (!remailer.waitForFinished() || remailer.exitCode() != 0)
+            state.SkipWithError("the stand-in remailer did not run");
+        withRun.push_back(withScrub.back() + double(run.nsecsElapsed()) / 1e6);
         state.ResumeTiming();
     }
     state.counters["send_ms"] = median(sends);
     state.counters["floor_ms"] = median(floors);
     state.counters["floor_scrub_ms"] = median(withScrub);
+    state.counters["floor_all_ms"] = median(withRun);
     state.counters["send_per_floor"] = median(sends) / median(floors);
 }
 BENCHMARK(BM_SendTime)->Unit(benchmark::kMillisecond)->Iterations(7);

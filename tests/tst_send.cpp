@@ -40,6 +40,8 @@ private slots:
     void forgedHeadersNeverReachTheRemailer();
     void routeChangedOutsideStopsTheSend();
     void undoHistoryKeepsOnlyTheLastSend();
+    void stoppedSendKeepsTheUndoHistory_data();
+    void stoppedSendKeepsTheUndoHistory();
     void dummiesAndToolsFollowTheSwitches_data();
     void dummiesAndToolsFollowTheSwitches();
     void reportJudgesTheOutput_data();
@@ -238,6 +240,54 @@ void TestSend::undoHistoryKeepsOnlyTheLastSend() {
     QVERIFY(!control<QPlainTextEdit>(Form1, "Memo1")->document()->isModified());
     control<QPlainTextEdit>(Form1, "Memo1")->undo();
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), second);
+}
+
+void TestSend::stoppedSendKeepsTheUndoHistory_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stop");
+    const QString plain = QString::fromUtf8("To: a\nChain: *\nSubject: s\n\nGrüße\n");
+    QTest::newRow("route changed outside") << kMessage << "route";
+    QTest::newRow("route changed outside, after the UTF-8 headers") << plain << "route";
+    QTest::newRow("archive not writable") << kMessage << "archive";
+    QTest::newRow("archive not writable, after the UTF-8 headers") << plain << "archive";
+}
+
+// A send that stops after the questions sent nothing: the user's undo history stays as it
+// was, with the UTF-8 headers the send added as its last step.
+void TestSend::stoppedSendKeepsTheUndoHistory() {
+    QFETCH(QString, message);
+    QFETCH(QString, stop);
+    auto* memo = control<QPlainTextEdit>(Form1, "Memo1");
+    memo->setPlainText(message);
+    QTextCursor caret(memo->document());
+    caret.movePosition(QTextCursor::End);
+    caret.insertText(QStringLiteral("typed\n"));
+    const QString typed = memo->toPlainText();
+    const bool headers = !message.contains(QLatin1String("content-type"));
+    if (headers)
+        m_answerer->queue(1); // add the UTF-8 headers
+    if (stop == u"route") {
+        {
+            const QSignalBlocker quiet(control<QCheckBox>(Form1, "OutfileSendTo1"));
+            control<QCheckBox>(Form1, "OutfileSendTo1")->setChecked(true);
+        }
+        QCOMPARE(TForm1Steps::TakeShownRoute(*Form1), QString());
+        m_folder->write("pelm.cfg", "Outfile=false\r\nPooldir=pool\r\n");
+    } else {
+        m_folder->makeFolder("System/SentMessages.txt");
+        control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
+    }
+    m_answerer->queue(1);
+    send();
+    QCOMPARE(m_answerer->seen.size(), headers ? 2 : 1);
+    QVERIFY(!m_folder->exists("fake-record/program.txt"));
+    if (headers) {
+        QVERIFY(memo->toPlainText() != typed);
+        memo->undo();
+    }
+    QCOMPARE(memo->toPlainText(), typed);
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), message);
 }
 
 void TestSend::dummiesAndToolsFollowTheSwitches_data() {

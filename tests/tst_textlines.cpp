@@ -3,7 +3,8 @@
 #include <QTest>
 
 // The shared text rules where their callers differ: the two ways of counting the first
-// characters, and the byte line splitter that keeps each line's end.
+// characters, the byte line splitter that keeps each line's end, and the text line splitter
+// that agrees with it.
 class TestTextLines : public QObject {
     Q_OBJECT
 
@@ -12,6 +13,7 @@ private slots:
     void firstCharacters();
     void byteLines_data();
     void byteLines();
+    void lineViewsEndLinesAsTheByteSplitterDoes();
 };
 
 void TestTextLines::firstCharacters_data() {
@@ -76,6 +78,30 @@ void TestTextLines::byteLines() {
     }
     QCOMPARE(gotTexts, texts);
     QCOMPARE(gotEnds, ends);
+}
+
+// Texts of letters and line ends, long enough that their line ends fall everywhere in and
+// between the blocks the splitter reads at once (a CR LF cut between two blocks among them):
+// the same lines as the byte splitter finds in the same characters.
+void TestTextLines::lineViewsEndLinesAsTheByteSplitterDoes() {
+    const char units[] = {'a', '\r', '\n', 'b'};
+    quint32 seed = 1;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray bytes;
+        const int length = round % 41;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += units[(seed >> 16) % 4];
+        }
+        QStringList expected;
+        for (const core::ByteLine& line : core::byteLines(bytes))
+            expected.append(QString::fromLatin1(line.text));
+        const QString text = QString::fromLatin1(bytes);
+        QStringList got;
+        for (const QStringView line : core::lineViews(text))
+            got.append(line.toString());
+        QCOMPARE(got, expected);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestTextLines)

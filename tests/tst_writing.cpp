@@ -7,6 +7,7 @@
 #include "support/formstate.h"
 #include "support/testsupport.h"
 #include "widgets/styledbutton.h"
+#include "widgets/typedtext.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -70,6 +71,7 @@ private slots:
     void findKeysAndReplaceAllOneUndo();
     void outgoingCopyShownNotSent_data();
     void outgoingCopyShownNotSent();
+    void typedTextTurnsOnlyTheSeparatorsToLineBreaks();
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
@@ -357,6 +359,23 @@ void TestWriting::outgoingCopyShownNotSent() {
     control<StyledButton>(Form1, "Send1")->click();
     QCOMPARE(QString::fromUtf8(m_folder->read("fake-record/sendmessage.txt")),
              QString(copy).replace("\n", "\r\n") + "\r\n");
+}
+
+// Enter and Shift+Enter (U+2029, U+2028) become line breaks wherever they stand in a long
+// text, and their neighbours (U+2027, U+202A), other characters and no-break spaces stay.
+void TestWriting::typedTextTurnsOnlyTheSeparatorsToLineBreaks() {
+    const char16_t units[] = {u'a', 0x2028, 0x2029, 0x2027, 0x202A, 0x00A0, 0x3028, u'\n'};
+    quint32 seed = 3;
+    for (int round = 0; round < 2000; ++round) {
+        QString raw;
+        for (int i = 0; i < round % 37; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            raw += QChar(units[(seed >> 16) % 8]);
+        }
+        QString expected = raw;
+        expected.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        QCOMPARE(typedText(raw), expected);
+    }
 }
 
 QTEST_MAIN(TestWriting)

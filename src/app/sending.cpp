@@ -95,6 +95,8 @@ private:
 // the send the document keeps no undo records: the message is set aside whole and the report
 // put in its place at once; at the end the send's steps go into the history, so that Undo
 // brings back the message as sent, and then as typed when the send added the UTF-8 headers.
+// Those steps are all the history keeps then (turning the records off clears it), so that it
+// holds one message however many are sent; a send that never got a report leaves it alone.
 class ReportStep {
 public:
     ReportStep(QPlainTextEdit* memo, QString message, std::optional<core::TextInsertion> headers)
@@ -334,10 +336,8 @@ void TForm1::SendButtonClick() {
             : TMsgBxDlg1::ResultSecond;
     if (utf8Answer != TMsgBxDlg1::ResultFirst && utf8Answer != TMsgBxDlg1::ResultSecond)
         return;
-    // The send goes ahead: its steps (the UTF-8 headers, the report) are all the undo history
-    // keeps, so that the history holds one message however many are sent, and Undo still
-    // brings back the message as sent and then as typed.
-    Memo1->document()->clearUndoRedoStacks();
+    // The history is cleared only once the report comes (ReportStep): a send stopped before
+    // the remailer runs leaves the user's history as it was, with the headers as its last step.
     std::optional<core::TextInsertion> headersAdded;
     if (utf8Answer == TMsgBxDlg1::ResultFirst) {
         const core::TextInsertion headers = core::utf8HeadersInsertion(text, lines);

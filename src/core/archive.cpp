@@ -147,26 +147,25 @@ bool writeEntry(QStringView message, const std::vector<QStringView>& lines, cons
     // line end after the last line only when the text has one.
     const bool endsWithBreak = message.endsWith(u'\n') || message.endsWith(u'\r');
     constexpr qsizetype kBlock = 64 * 1024;
-    QByteArray bytes;
-    bytes.reserve(2 * kBlock);
+    Utf8Buffer bytes;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // A long line goes in slices, never cut between the halves of a surrogate pair.
         for (QStringView rest = lines[i]; !rest.isEmpty();) {
             qsizetype n = qMin(rest.size(), kBlock);
             if (n < rest.size() && rest.at(n - 1).isHighSurrogate())
                 --n;
-            appendUtf8(bytes, rest.first(n));
+            bytes.append(rest.first(n));
             rest = rest.sliced(n);
             if (bytes.size() >= kBlock) {
-                if (!sink(bytes))
+                if (!sink(bytes.bytes()))
                     return false;
-                bytes.resize(0);
+                bytes.clear();
             }
         }
         if (i + 1 < lines.size() || endsWithBreak)
-            bytes += "\r\n";
+            bytes.appendLineEnd();
     }
-    if (!bytes.isEmpty() && !sink(bytes))
+    if (!bytes.isEmpty() && !sink(bytes.bytes()))
         return false;
     return sink("\r" + kSeparatorLine + "\r\n");
 }

@@ -89,6 +89,7 @@ public:
         }
         fillRootOther(firstOther, lastOther);
         completeTransitions(parent, via, depth);
+        encodeAsciiMoves();
     }
 
     // For every pattern: does it occur in the text?
@@ -97,18 +98,33 @@ public:
         // the usual step is one table look-up and one test; each chain is walked once, as a
         // node cleared here had its suffixes cleared too (whichever stream clears it).
         std::vector<quint8> unseen = m_hasEntry;
-        auto seen = [&](int state) {
-            if (unseen[size_t(state)]) {
-                for (int n = state; n > 0 && unseen[size_t(n)]; n = m_suffix[size_t(n)])
-                    unseen[size_t(n)] = 0;
+        auto seen = [&](size_t node) {
+            if (unseen[node]) {
+                for (size_t n = node; n > 0 && unseen[n]; n = size_t(m_suffix[n]))
+                    unseen[n] = 0;
             }
-            return state;
         };
-        auto step = [&](int state, char16_t u) { return seen(move(state, u)); };
+        // Over ASCII the state is the row of its node in the ASCII table (node x width), so
+        // that the next row is one look-up away; a row written negative (~row) has an entry on
+        // its node's suffix chain, and the test for it rides on the value looked up. Elsewhere
+        // (code units outside ASCII, which the trie's edges hold) the state is the node.
         const int* const asciiNext = m_asciiNext.data();
-        const size_t width = size_t(m_asciiWidth);
-        auto asciiStep = [&](int state, char16_t u) {
-            return seen(asciiNext[size_t(state) * width + size_t(m_asciiColumn[u])]);
+        const int* const column = m_asciiColumn.data();
+        const int width = m_asciiWidth;
+        auto rowStep = [&](int row, char16_t u) {
+            int next = asciiNext[row + column[u]];
+            if (next < 0) {
+                next = ~next;
+                seen(nodeOfRow(next));
+            }
+            return next;
+        };
+        auto nodeStep = [&](int node, char16_t u) {
+            if (u < 128)
+                return int(nodeOfRow(rowStep(node * width, u)));
+            const int next = moveOther(node, u);
+            seen(size_t(next));
+            return next;
         };
         const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
         const qsizetype size = text.size();
@@ -122,9 +138,9 @@ public:
         const qsizetype leadIn = std::max<qsizetype>(m_maxLength - 1, 0);
         const qsizetype part = size / kStreams;
         if (part < 4 * leadIn || part < 4096) {
-            int state = 0;
+            int node = 0;
             for (const char16_t* p = begin; p != begin + size; ++p)
-                state = step(state, *p);
+                node = nodeStep(node, *p);
         } else {
             std::array<const char16_t*, kStreams> from{};
             std::array<const char16_t*, kStreams> to{};
@@ -132,30 +148,51 @@ public:
                 from[size_t(k)] = begin + std::max<qsizetype>(k * part - leadIn, 0);
                 to[size_t(k)] = begin + (k + 1 == kStreams ? size : (k + 1) * part);
             }
+            // Rows; the root's row is 0, as the root is node 0.
             int s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            // The first stream's part is the shortest: all four run that many steps together.
+            // The first stream's part is the shortest: all four run that many steps together,
+            // over rows while all four code units are ASCII, and over nodes while one is not,
+            // so that a text of either kind changes between the two only where it changes.
             const char16_t *p0 = from[0], *p1 = from[1], *p2 = from[2], *p3 = from[3];
-            for (; p0 != to[0]; ++p0, ++p1, ++p2, ++p3) {
-                const char16_t u0 = *p0, u1 = *p1, u2 = *p2, u3 = *p3;
-                // Mostly all four are ASCII: one test for them, then the table alone.
-                if ((u0 | u1 | u2 | u3) < 128) {
-                    s0 = asciiStep(s0, u0);
-                    s1 = asciiStep(s1, u1);
-                    s2 = asciiStep(s2, u2);
-                    s3 = asciiStep(s3, u3);
-                } else {
-                    s0 = step(s0, u0);
-                    s1 = step(s1, u1);
-                    s2 = step(s2, u2);
-                    s3 = step(s3, u3);
+            while (p0 != to[0]) {
+                for (; p0 != to[0]; ++p0, ++p1, ++p2, ++p3) {
+                    const char16_t u0 = *p0, u1 = *p1, u2 = *p2, u3 = *p3;
+                    if ((u0 | u1 | u2 | u3) >= 128)
+                        break;
+                    s0 = rowStep(s0, u0);
+                    s1 = rowStep(s1, u1);
+                    s2 = rowStep(s2, u2);
+                    s3 = rowStep(s3, u3);
                 }
+                if (p0 == to[0])
+                    break;
+                s0 = int(nodeOfRow(s0));
+                s1 = int(nodeOfRow(s1));
+                s2 = int(nodeOfRow(s2));
+                s3 = int(nodeOfRow(s3));
+                for (; p0 != to[0]; ++p0, ++p1, ++p2, ++p3) {
+                    const char16_t u0 = *p0, u1 = *p1, u2 = *p2, u3 = *p3;
+                    if ((u0 | u1 | u2 | u3) < 128)
+                        break;
+                    s0 = nodeStep(s0, u0);
+                    s1 = nodeStep(s1, u1);
+                    s2 = nodeStep(s2, u2);
+                    s3 = nodeStep(s3, u3);
+                }
+                s0 *= width;
+                s1 *= width;
+                s2 *= width;
+                s3 *= width;
             }
+            s1 = int(nodeOfRow(s1));
+            s2 = int(nodeOfRow(s2));
+            s3 = int(nodeOfRow(s3));
             for (; p1 != to[1]; ++p1)
-                s1 = step(s1, *p1);
+                s1 = nodeStep(s1, *p1);
             for (; p2 != to[2]; ++p2)
-                s2 = step(s2, *p2);
+                s2 = nodeStep(s2, *p2);
             for (; p3 != to[3]; ++p3)
-                s3 = step(s3, *p3);
+                s3 = nodeStep(s3, *p3);
         }
         std::vector<bool> found(m_patternNode.size());
         for (size_t i = 0; i < found.size(); ++i)
@@ -166,10 +203,16 @@ public:
 private:
     static char16_t fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
 
-    // The automaton's move from a completed state on a code unit (ASCII capitals included).
+    // The automaton's move from a completed state on a code unit (ASCII capitals included),
+    // while the ASCII table still holds nodes.
     int move(int state, char16_t u) const {
         if (u < 128)
             return m_asciiNext[size_t(state) * size_t(m_asciiWidth) + size_t(m_asciiColumn[u])];
+        return moveOther(state, u);
+    }
+
+    // The move on a code unit outside ASCII.
+    int moveOther(int state, char16_t u) const {
         if (!(m_otherUsed[u >> 6] >> (u & 63) & 1))
             return 0; // in no entry: no suffix of the text read so far is a trie node
         for (;;) {
@@ -250,6 +293,21 @@ private:
         }
     }
 
+    // The completed ASCII table from nodes to rows, each negative (~row) where an entry ends
+    // on the node's suffix chain; and the multiplier that turns a row back into its node.
+    void encodeAsciiMoves() {
+        const size_t w = size_t(m_asciiWidth);
+        for (int& next : m_asciiNext) {
+            const int row = next * int(w);
+            next = m_hasEntry[size_t(next)] ? ~row : row;
+        }
+        m_rowToNode = ((quint64(1) << 32) + w - 1) / w;
+    }
+
+    // row * ceil(2^32 / width) / 2^32 is row / width exactly while row < 2^31, as any row of
+    // the table is: a multiplication in place of a division on every code unit outside ASCII.
+    size_t nodeOfRow(int row) const { return size_t((quint64(row) * m_rowToNode) >> 32); }
+
     // Open addressing over (node, code unit) -> child, kept at most half full.
     class EdgeTable {
     public:
@@ -292,7 +350,9 @@ private:
     std::array<int, 128> m_asciiColumn{};
     int m_asciiWidth = 0;
     std::array<quint64, 1024> m_otherUsed{}; // code units >= 128 that occur in some entry
-    std::vector<int> m_asciiNext;            // node * ascii width + column -> node
+    // node * ascii width + column -> node; once completed, -> row of that node (encoded)
+    std::vector<int> m_asciiNext;
+    quint64 m_rowToNode = 0; // see nodeOfRow
     EdgeTable m_edges;
     std::vector<int> m_rootOther; // code unit - m_rootOtherFirst -> child of the root, or 0
     char16_t m_rootOtherFirst = 0;

@@ -44,26 +44,25 @@ bool textStartsUnderHeaders(const std::vector<QStringView>& lines) {
 }
 
 bool needsUtf8Headers(QStringView text, const std::vector<QStringView>& lines) {
-    // Blocks of characters are or-ed together without a branch for each; the first block
-    // with a character outside ASCII ends the look.
-    bool outsideAscii = false;
-    constexpr qsizetype kBlock = 256;
-    const char16_t* p = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n && !outsideAscii; i += kBlock) {
-        char16_t any = 0;
-        for (qsizetype k = i, end = qMin(n, i + kBlock); k < end; ++k)
-            any |= p[k];
-        outsideAscii = any > 127;
-    }
-    if (!outsideAscii)
-        return false;
+    // The header block first: a message that has a Content-Type header is not read whole.
     for (const QStringView line : lines) {
         if (isEmptyLine(line))
             break;
         if (line.startsWith(u"Content-Type:", Qt::CaseInsensitive))
             return false;
     }
-    return true;
+    // Blocks of characters are or-ed together without a branch for each; the first block
+    // with a character outside ASCII ends the look.
+    constexpr qsizetype kBlock = 256;
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0, n = text.size(); i < n; i += kBlock) {
+        char16_t any = 0;
+        for (qsizetype k = i, end = qMin(n, i + kBlock); k < end; ++k)
+            any |= p[k];
+        if (any > 127)
+            return true;
+    }
+    return false;
 }
 
 TextInsertion utf8HeadersInsertion(QStringView text, const std::vector<QStringView>& lines) {

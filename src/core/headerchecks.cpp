@@ -79,7 +79,22 @@ QString invisibleHeaderFailure(const std::vector<QStringView>& lines) {
 }
 
 qsizetype emptyHeaderLine(const std::vector<QStringView>& lines) {
+    // Every line of the message is looked at. Printable ASCII is never trimmed, so a line that
+    // begins with one other than the headers' first letters, or ends with one other than ':',
+    // cannot be such a header: nearly every body line is passed over at a glance.
+    auto printable = [](char16_t c) { return c > 32 && c < 127; };
+    auto cannotBeEmptyHeader = [&](QStringView line) {
+        if (line.isEmpty())
+            return true;
+        const char16_t first = line.front().unicode();
+        const char16_t last = line.back().unicode();
+        return (printable(first) && first != u'T' && first != u'C' && first != u'N' &&
+                first != u'S') ||
+               (printable(last) && last != u':');
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (cannotBeEmptyHeader(lines[i]))
+            continue;
         // A value of only invisible characters is as empty as none.
         const QStringView t = trimmedOfInvisibles(lines[i]);
         if (t == u"To:" || t == u"Chain:" || t == u"Newsgroups:" || t == u"Subject:")

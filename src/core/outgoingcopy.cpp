@@ -15,7 +15,7 @@ namespace {
 // and a lone half becomes "?".
 class FileSink : public LineSink {
 public:
-    explicit FileSink(QIODevice& file) : m_file(file) { m_buffer.reserve(2 * kFlushAt); }
+    explicit FileSink(QIODevice& file) : m_file(file) {}
     void append(QStringView piece) override {
         if (piece.isEmpty())
             return;
@@ -46,13 +46,13 @@ public:
         if (m_heldHigh)
             encode(QStringView(&m_heldHigh, 1));
         m_heldHigh = 0;
-        m_buffer += "\r\n";
+        m_buffer.appendLineEnd();
         flushIfFull();
     }
     bool flush() {
         if (!m_failed)
-            m_failed = m_file.write(m_buffer) != m_buffer.size();
-        m_buffer.resize(0); // keeps its memory for the next bytes
+            m_failed = m_file.write(m_buffer.bytes().data(), m_buffer.size()) != m_buffer.size();
+        m_buffer.clear(); // keeps its memory for the next bytes
         return !m_failed;
     }
     bool failed() const { return m_failed; }
@@ -62,7 +62,7 @@ private:
     static constexpr qsizetype kFlushAt = 64 * 1024;
 
     void encode(QStringView text) {
-        appendUtf8(m_buffer, text);
+        m_buffer.append(text);
         flushIfFull();
     }
     void flushIfFull() {
@@ -71,7 +71,7 @@ private:
     }
 
     QIODevice& m_file;
-    QByteArray m_buffer;
+    Utf8Buffer m_buffer;
     char16_t m_heldHigh = 0;
     bool m_failed = false;
 };

@@ -78,17 +78,24 @@ void writeWholeFile(const QString& path, const QByteArray& bytes, FileKind kind)
         path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, kind);
 }
 
-void appendUtf8(QByteArray& bytes, QStringView text) {
+void Utf8Buffer::grow(qsizetype needed) {
+    const qsizetype capacity = qMax(needed, 2 * m_capacity);
+    std::unique_ptr<char[]> data(new char[size_t(capacity)]);
+    std::copy(m_data.get(), m_data.get() + m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+void Utf8Buffer::append(QStringView text) {
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
-    const qsizetype size = bytes.size();
-    if (bytes.capacity() < size + n)
-        bytes.reserve(qMax(size + n, 2 * bytes.capacity()));
+    // At most three bytes a code unit (a pair's four bytes are two units'), so that no
+    // character needs a check of its own.
+    reserveMore(3 * n);
     // ASCII, nearly all of a message, is copied a character a byte; each run of other
     // characters goes through the string class's own encoder, so that the bytes are its bytes.
     // A run ends only at an ASCII character, never inside a surrogate pair.
-    bytes.resize(size + n);
-    char* out = bytes.data() + size;
+    char* out = m_data.get() + m_size;
     qsizetype i = 0;
     while (i < n) {
 #ifdef __SSE2__
@@ -110,16 +117,10 @@ void appendUtf8(QByteArray& bytes, QStringView text) {
         while (j < n && p[j] >= 0x80)
             ++j;
         const QByteArray encoded = text.sliced(i, j - i).toUtf8();
-        const qsizetype at = out - bytes.constData();
-        // The bytes still to come: this run's and at most one a character after it.
-        const qsizetype needed = at + encoded.size() + (n - j);
-        if (bytes.capacity() < needed)
-            bytes.reserve(qMax(needed, 2 * bytes.capacity()));
-        bytes.resize(needed);
-        out = std::copy(encoded.constBegin(), encoded.constEnd(), bytes.data() + at);
+        out = std::copy(encoded.constBegin(), encoded.constEnd(), out);
         i = j;
     }
-    bytes.resize(out - bytes.constData());
+    m_size = out - m_data.get();
 }
 
 void writeTextLines(const QString& path, const QStringList& lines, FileKind kind) {

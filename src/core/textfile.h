@@ -3,9 +3,13 @@
 #include "core/fileaccess.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <memory>
 
 // The one way data files are read and written whole.
 namespace core {
@@ -41,9 +45,34 @@ QString readDataFileText(const QString& path);
 // writeFileAtomically (core/fileaccess.h) with the bytes as the content.
 void writeWholeFile(const QString& path, const QByteArray& bytes, FileKind kind = FileKind::Data);
 
-// Appends the text as UTF-8: the bytes QString::toUtf8() gives (a lone surrogate half becomes
-// "?"), without a string of its own for them. The byte array grows as appending does.
-void appendUtf8(QByteArray& bytes, QStringView text);
+// UTF-8 on its way to a file, gathered a few blocks at a time: the bytes QString::toUtf8()
+// gives (a lone surrogate half becomes "?"), without a string of their own. A plain block of
+// memory, so that the many short lines of a long message and their line ends cost no more
+// than their bytes. It grows as appending does; clear() keeps its memory.
+class Utf8Buffer {
+public:
+    void append(QStringView text);
+    void appendLineEnd() {
+        reserveMore(2);
+        m_data[m_size++] = '\r';
+        m_data[m_size++] = '\n';
+    }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    QByteArrayView bytes() const { return QByteArrayView(m_data.get(), m_size); }
+    void clear() { m_size = 0; }
+
+private:
+    void reserveMore(qsizetype extra) {
+        if (m_size + extra > m_capacity)
+            grow(m_size + extra);
+    }
+    void grow(qsizetype needed);
+
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
 
 // Writes the lines with CR LF after every line, UTF-8 without byte-order mark.
 void writeTextLines(const QString& path, const QStringList& lines, FileKind kind = FileKind::Data);

@@ -2,35 +2,47 @@
 
 #include "core/errors.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace core {
 
 std::vector<QStringView> lineViews(QStringView text) {
     std::vector<QStringView> lines;
+    const char16_t* const data = text.utf16();
     const qsizetype n = text.size();
     qsizetype start = 0;
-    // Text from the message area ends its lines with LF alone: then the search for the next
-    // LF, which the string class does many characters at a time, finds every line end.
-    if (!text.contains(u'\r')) {
-        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', start)) {
-            lines.push_back(text.mid(start, at - start));
-            start = at + 1;
+    // A line end at i: CR LF counts as one, and its LF is passed over where it is found.
+    auto lineEndAt = [&](qsizetype i) {
+        if (i < start)
+            return; // the LF of a CR LF
+        lines.emplace_back(data + start, i - start);
+        start = data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n' ? i + 2 : i + 1;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight code units at a time: the text of a long message is split here at every send,
+    // and its lines are short, so a search started again at each line costs more than this.
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        // Two mask bits a code unit.
+        unsigned ends = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi16(units, lf), _mm_cmpeq_epi16(units, cr))));
+        while (ends) {
+            lineEndAt(i + (__builtin_ctz(ends) >> 1));
+            ends &= ends - 1;
+            ends &= ends - 1;
         }
-        if (start < n)
-            lines.push_back(text.mid(start));
-        return lines;
     }
-    const char16_t* data = text.utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.push_back(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
+#endif
+    for (; i < n; ++i)
+        if (data[i] == u'\n' || data[i] == u'\r')
+            lineEndAt(i);
     if (start < n)
-        lines.push_back(text.mid(start));
+        lines.emplace_back(data + start, n - start);
     return lines;
 }
 

@@ -488,7 +488,7 @@ void TestEditors::dataFileLimit() {
         core::readDataFileLines(path);
         QFAIL("no failure");
     } catch (const core::Failure& failure) {
-        QVERIFY2(failure.message().contains(path) &&
+        QVERIFY2(failure.message().contains(QDir::toNativeSeparators(path)) &&
                      failure.message().endsWith(
                          u"the file is too large (1.0 MB; a data file holds at most 1 MB)"),
                  qPrintable(failure.message()));

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFrame>
@@ -495,8 +496,9 @@ void TestHandlers::helpText() {
                           "format=flowed\nContent-Transfer-Encoding: 8bit\n"));
     QVERIFY(text.contains("Linux") && text.contains("Windows"));
     // Where this copy works, and where an installed copy does.
-    QVERIFY(text.contains(QStringLiteral("This copy uses %1.").arg(core::programFolder())));
-    QVERIFY(text.contains(core::userFolder()));
+    QVERIFY(text.contains(
+        QStringLiteral("This copy uses %1.").arg(QDir::toNativeSeparators(core::programFolder()))));
+    QVERIFY(text.contains(QDir::toNativeSeparators(core::userFolder())));
 }
 
 // The help text can be read, selected and copied, never changed; Tab goes on from it.

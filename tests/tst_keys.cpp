@@ -4,6 +4,7 @@
 
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/tunnel.h"
 #include "dialogs/editorwindow.h"
 #include "dialogs/helpwindow.h"
 #include "dialogs/replacementwindow.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -212,6 +214,10 @@ void TestKeys::tickFromTheKeyboardKeepsTheFocus_data() {
 
 void TestKeys::tickFromTheKeyboardKeepsTheFocus() {
     QFETCH(QString, box);
+    // Tor mode takes a socat, whichever the system has or none; with no relay chosen none
+    // runs, so a file in the bundled one's place does.
+    m_folder->write(QDir(m_folder->path()).relativeFilePath(core::bundledSocatPath()),
+                    QByteArray());
     auto* check = qobject_cast<QCheckBox*>(control(box));
     check->show();
     check->setFocus(Qt::TabFocusReason);

@@ -613,7 +613,7 @@ void TestMainWindow::titlesAreTheCaptions() {
     QCOMPARE(Form1->windowHandle()->title(), Form1->windowTitle());
     const QString shown = windowSystemTitle(Form1);
     if (shown.isNull())
-        QSKIP("the window system's title can be read only under X with xprop");
+        QSKIP("the window system's title can be read only under X with xprop, or on Windows");
     QCOMPARE(shown, QStringLiteral("PELM Remailer Client v0.4.05"));
     control<StyledButton>(Form1, "Sent1")->click();
     QVERIFY(QTest::qWaitForWindowExposed(Form4));

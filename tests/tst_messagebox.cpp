@@ -112,9 +112,10 @@ protected:
     }
 };
 
-// Waits in the running box until it is the active window, so that keys reach it.
+// Waits in the running box until it is the active window, so that keys reach it: the
+// application's, which a real window system's activation reaches only after the window's own.
 bool boxActive(TMsgBxDlg1* box) {
-    if (!QTest::qWaitFor([box] { return box->isActiveWindow(); }, 5000)) {
+    if (!QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 5000)) {
         qWarning("the box never became the active window");
         return false;
     }
@@ -471,6 +472,9 @@ void TestMessageBox::centredOverAskingWindow() {
 }
 
 void TestMessageBox::dragByInnerPanelOnly() {
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        QSKIP("Windows moves the box itself, following the real pointer, which sent mouse events "
+              "do not move");
     QPoint before;
     QPoint afterDrag;
     QPoint afterLabelPress;
@@ -646,6 +650,9 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
         asker = Form4;
         QVERIFY(QTest::qWaitForWindowActive(Form4));
     }
+    // The application's active window, which a real window system's activation reaches after
+    // the window's own: the box asks it which window asked.
+    QTRY_COMPARE(QApplication::activeWindow(), asker);
 
     RaiseLog log({Form1, Form4, MsgBxDlg1});
     QWindow* transientParent = nullptr;
@@ -656,7 +663,8 @@ void TestMessageBox::boxOverTheWindowThatAsked() {
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         TMsgBxDlg1* box = MsgBxDlg1;
-        if (QApplication::activeModalWidget() != box || !box->isVisible() || !box->isActiveWindow())
+        if (QApplication::activeModalWidget() != box || !box->isVisible() ||
+            QApplication::activeWindow() != box)
             return;
         timer.stop();
         transientParent = box->windowHandle()->transientParent();

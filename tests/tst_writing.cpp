@@ -193,8 +193,13 @@ void TestWriting::droppedFile() {
         m_folder->write("dropped.txt", bytes);
     else if (kind == "folder")
         m_folder->makeFolder("dropped.txt");
-    else if (kind == "fifo")
+    else if (kind == "fifo") {
+#ifdef Q_OS_WIN
+        QSKIP("a named pipe on Windows lives outside the file system: no dropped path names one");
+#else
         QCOMPARE(::system(qPrintable("mkfifo '" + path + "'")), 0);
+#endif
+    }
     control<QPlainTextEdit>(Form1, "Memo1")->setPlainText("To: a\nbody");
     auto* data = new QMimeData;
     data->setUrls({kind == "web" ? QUrl("https://example.org/page") : QUrl::fromLocalFile(path)});

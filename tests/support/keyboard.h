@@ -11,6 +11,12 @@
 #include <QTest>
 #include <QWidget>
 
+#include <iterator>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 // True when some of the control is on screen for the user: shown, inside every parent's
 // area, and its middle not covered by a later (higher) sibling of it or of a parent.
 inline bool userCanSee(const QWidget* control) {
@@ -66,8 +72,15 @@ inline QString focusName(const QWidget* w) {
 }
 
 // The title as the window manager reads it (_NET_WM_NAME), where the platform is X and
-// xprop is installed; a null string elsewhere.
+// xprop is installed, or as Windows keeps it for the window; a null string elsewhere.
 inline QString windowSystemTitle(const QWidget* window) {
+#ifdef Q_OS_WIN
+    if (QGuiApplication::platformName() == QLatin1String("windows")) {
+        wchar_t title[512] = {};
+        ::GetWindowTextW(reinterpret_cast<HWND>(window->winId()), title, int(std::size(title)));
+        return QString::fromWCharArray(title);
+    }
+#endif
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
         return QString();

@@ -56,6 +56,7 @@ private slots:
     void argumentsReachTheProgramUnread();
     void stopAllEndsTunnelsAndTheirChildren();
     void tunnelEndsWhenTheClientIsKilled();
+    void tunnelIgnoringTheStopIsEnded();
 
     void startTorTunnelCarriesThroughSocks4a();
     void aNewTunnelReplacesTheOld();
@@ -112,18 +113,22 @@ QString marker(quint16 socksPort) {
     return QStringLiteral("socksport=%1").arg(socksPort);
 }
 
+// "socat/socat" in a program folder, with the platform's suffix.
+QString bundledName() {
+    return QStringLiteral("socat/") + core::executableName(QStringLiteral("socat"));
+}
+
+// A tunnel the client did not start, to a SOCKS port of nobody: it must survive.
+QProcess* startOutsideSocat() {
+    auto* outside = new QProcess;
+    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                   core::socatAddresses(freePort(), targetThrough(freePort())));
+    return outside;
+}
+
 } // namespace
 
 void TestTunnel::init() {
-#ifdef Q_OS_WIN
-    // The tests that start tunnels need a socat and, to find its processes, their arguments.
-    static const QStringList needNoSocat = {"socatAddressesAndRecord", "checkTunnelTarget",
-                                            "portFrom1001To4999", "refusedSettingsChangeNothing",
-                                            "missingSocatNamesThePath"};
-    if (!needNoSocat.contains(QLatin1String(QTest::currentTestFunction())))
-        QSKIP("needs socat and the command lines of other processes, which Windows does not "
-              "show to a test");
-#endif
     m_socks = std::make_unique<Socks4aServer>();
     QVERIFY(m_socks->listen());
 }
@@ -301,7 +306,7 @@ void TestTunnel::findSocat() {
 
     folder.makeFolder(QStringLiteral("socat"));
     QVERIFY(QFile::copy(system, core::bundledSocatPath()));
-    QCOMPARE(core::bundledSocatPath(), folder.file(QStringLiteral("socat/socat")));
+    QCOMPARE(core::bundledSocatPath(), folder.file(bundledName()));
     QCOMPARE(core::findSocat(), core::bundledSocatPath());
 
     QTemporaryDir emptyPath;
@@ -313,6 +318,9 @@ void TestTunnel::findSocat() {
 
 // Blanks, quotes and shell syntax in the arguments arrive as they are and run nothing.
 void TestTunnel::argumentsReachTheProgramUnread() {
+#ifdef Q_OS_WIN
+    QSKIP("the recording program is the POSIX shell");
+#endif
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("args.txt"));
     const QStringList tricky{"a b", "$(touch pwned)", "`touch pwned`;x", "*", "'\"", "-c"};
@@ -328,11 +336,8 @@ void TestTunnel::argumentsReachTheProgramUnread() {
 }
 
 void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
-    // A socat the client did not start: it must survive.
-    auto* outside = new QProcess;
+    QProcess* outside = startOutsideSocat();
     m_outside.append(outside);
-    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                   {QStringLiteral("TCP-LISTEN:%1").arg(freePort()), QStringLiteral("STDOUT")});
     QVERIFY(outside->waitForStarted());
 
     const quint16 port = freePort();
@@ -358,10 +363,8 @@ void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
 }
 
 void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
-    auto* outside = new QProcess;
+    QProcess* outside = startOutsideSocat();
     m_outside.append(outside);
-    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                   {QStringLiteral("TCP-LISTEN:%1").arg(freePort()), QStringLiteral("STDOUT")});
     QVERIFY(outside->waitForStarted());
 
     const quint16 port = freePort();
@@ -381,10 +384,34 @@ void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
     QTRY_COMPARE(m_socks->requests().size(), 1);
     QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
 
-    client.kill(); // SIGKILL: no clean-up
+    client.kill(); // SIGKILL (TerminateProcess): no clean-up
     QVERIFY(client.waitForFinished());
     QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
     QCOMPARE(outside->state(), QProcess::Running);
+}
+
+// A tunnel program that ignores the polite stop, and the child it started for a connection,
+// are ended all the same: by the group's KILL here, with the job on Windows. The stand-in
+// socat is the one that can be told to ignore it.
+void TestTunnel::tunnelIgnoringTheStopIsEnded() {
+    const quint16 port = freePort();
+    core::TunnelSet tunnels;
+    qputenv("PELM_FAKE_SOCAT_IGNORE_STOP", "1");
+    tunnels.start(QStringLiteral(PELM_FAKE_SOCAT),
+                  core::socatAddresses(port, targetThrough(m_socks->port())));
+    qunsetenv("PELM_FAKE_SOCAT_IGNORE_STOP");
+    const qint64 group = tunnels.groupIds().value(0);
+    QTcpSocket socket;
+    QVERIFY(connectWhenListening(socket, port));
+    QTRY_COMPARE(m_socks->requests().size(), 1);
+    QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
+    const QList<qint64> socats = livingSocatsInGroup(group);
+
+    tunnels.stopAll();
+    QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
+    for (qint64 pid : socats)
+        QTRY_VERIFY(!isAlive(pid));
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
 }
 
 // The tunnel the window starts asks the SOCKS4A server for exactly the chosen relay and
@@ -415,11 +442,12 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
              "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\nSMTPRelay=127.0.0.1\r\n"
              "SMTPPort=" +
                  portText.toUtf8() + "\r\n");
-    const QString line = QStandardPaths::findExecutable(QStringLiteral("socat")) +
-                         QStringLiteral(" TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork "
-                                        "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
-                             .arg(portText)
-                             .arg(m_socks->port());
+    const QString line =
+        QDir::toNativeSeparators(QStandardPaths::findExecutable(QStringLiteral("socat"))) +
+        QStringLiteral(" TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork "
+                       "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
+            .arg(portText)
+            .arg(m_socks->port());
     QCOMPARE(TForm1Steps::TunnelRecord(*Form1), line);
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
@@ -527,7 +555,7 @@ void TestTunnel::missingSocatNamesThePath() {
         TForm1Steps::StartTorTunnel(*Form1, targetThrough(m_socks->port()));
         QFAIL("no failure");
     } catch (const core::Failure& failure) {
-        QVERIFY2(failure.message().contains(core::bundledSocatPath()),
+        QVERIFY2(failure.message().contains(QDir::toNativeSeparators(core::bundledSocatPath())),
                  qPrintable(failure.message()));
     }
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
@@ -538,13 +566,14 @@ void TestTunnel::bundledSocatPreferred() {
     startWindow();
     m_folder->makeFolder(QStringLiteral("socat"));
     QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                        m_folder->file(QStringLiteral("socat/socat"))));
+                        m_folder->file(bundledName())));
     takeTorRoute();
-    const QString bundled = m_folder->file(QStringLiteral("socat/socat"));
-    QVERIFY(m_folder->read(QStringLiteral("socat.txt")).startsWith((bundled + u' ').toUtf8()));
+    const QString bundled = m_folder->file(bundledName());
+    QVERIFY(m_folder->read(QStringLiteral("socat.txt"))
+                .startsWith((QDir::toNativeSeparators(bundled) + u' ').toUtf8()));
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
     const qint64 pid = livingSocatsWith(marker(m_socks->port())).constFirst();
-    QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), bundled);
+    QCOMPARE(programOf(pid), bundled);
 }
 
 // Nobody else on the network reaches the tunnel: it listens on the Tor client's address only,

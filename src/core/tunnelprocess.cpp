@@ -86,11 +86,10 @@ void TunnelSet::stopNewest() {
 }
 
 void TunnelSet::stop(const QList<Tunnel>& tunnels) {
-    // Closing the pipe makes every watchdog end its group; they go down side by side.
-    for (const Tunnel& tunnel : tunnels) {
-        if (tunnel.process->state() != QProcess::NotRunning)
-            tunnel.process->closeWriteChannel();
-    }
+    // Each is asked to end (here its watchdog ends the group when the pipe closes; on Windows
+    // the program gets the break event); they go down side by side.
+    for (const Tunnel& tunnel : tunnels)
+        askGroupToEnd(*tunnel.process);
     const QDeadlineTimer deadline(stopWaitMs);
     for (const Tunnel& tunnel : tunnels) {
         QProcess* process = tunnel.process;

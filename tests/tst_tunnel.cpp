@@ -34,8 +34,9 @@
 #include <optional>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -681,16 +682,20 @@ void TestTunnel::tunnelThatCannotListenEnds() {
 // Whose socket listens on a port: a tunnel whose socat died no longer owns its port, even when
 // another program listens there at once and the tunnel's own process has not been reaped yet.
 void TestTunnel::portTakenOverIsNotOurs() {
+    // This test's own group: here its process group, on Windows the process and its children.
 #ifdef Q_OS_WIN
-    QSKIP("process groups and /proc/net are POSIX");
+    const qint64 ownGroup = qint64(::GetCurrentProcessId());
 #else
+    const qint64 ownGroup = qint64(::getpgrp());
+#endif
     QTcpServer own;
     QVERIFY(own.listen(QHostAddress::LocalHost));
-    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp()), std::optional<bool>(true));
-    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp() + 1),
-             std::optional<bool>(false));
+    if (!core::portListenedByGroup(own.serverPort(), ownGroup).has_value())
+        QSKIP("this system does not tell who listens on a port (wine names no owner)");
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ownGroup), std::optional<bool>(true));
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ownGroup + 1), std::optional<bool>(false));
     const quint16 unused = freePort();
-    QCOMPARE(core::portListenedByGroup(unused, ::getpgrp()), std::optional<bool>(false));
+    QCOMPARE(core::portListenedByGroup(unused, ownGroup), std::optional<bool>(false));
 
     core::TunnelSet tunnels;
     const quint16 port = freePort();
@@ -702,13 +707,9 @@ void TestTunnel::portTakenOverIsNotOurs() {
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.2"), port));
 
     // socat dies; another program binds the port before anyone looks.
-    const qint64 group = tunnels.groupIds().value(0);
-    int killed = 0;
-    for (const ProcessEntry& entry : listProcesses()) {
-        if (entry.group == group && entry.name == QLatin1String("socat"))
-            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
-    }
-    QCOMPARE(killed, 1);
+    const QList<qint64> socats = livingSocatsInGroup(tunnels.groupIds().value(0));
+    QCOMPARE(socats.size(), qsizetype(1));
+    QVERIFY(killProcess(socats.constFirst()));
     QTcpServer other;
     const QDeadlineTimer deadline(5000);
     while (!other.listen(QHostAddress::LocalHost, port) && !deadline.hasExpired())
@@ -716,7 +717,6 @@ void TestTunnel::portTakenOverIsNotOurs() {
     QVERIFY(other.isListening());
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
     tunnels.stopAll();
-#endif
 }
 
 QTEST_MAIN(TestTunnel)

@@ -87,9 +87,12 @@ void TunnelSet::stopNewest() {
 
 void TunnelSet::stop(const QList<Tunnel>& tunnels) {
     // Each is asked to end (here its watchdog ends the group when the pipe closes; on Windows
-    // the program gets the break event); they go down side by side.
-    for (const Tunnel& tunnel : tunnels)
-        askGroupToEnd(*tunnel.process);
+    // the program gets the break event); they go down side by side. One that cannot be asked
+    // is ended at once rather than waited for: a tunnel has nothing to save.
+    for (const Tunnel& tunnel : tunnels) {
+        if (!askGroupToEnd(*tunnel.process))
+            killGroup(*tunnel.process);
+    }
     const QDeadlineTimer deadline(stopWaitMs);
     for (const Tunnel& tunnel : tunnels) {
         QProcess* process = tunnel.process;

@@ -55,6 +55,14 @@ void closeSocket(Socket s) {
 constexpr int shutWrite = SHUT_WR;
 #endif
 
+int lastError() {
+#ifdef _WIN32
+    return ::WSAGetLastError();
+#else
+    return errno;
+#endif
+}
+
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "socat (test stand-in): %s\n", message.c_str());
     std::exit(1);
@@ -206,8 +214,22 @@ Socket listenOn(const ListenAddress& address) {
         ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     }
 #endif
-    if (::bind(s, info->ai_addr, int(info->ai_addrlen)) != 0 || ::listen(s, 16) != 0)
-        fail("cannot listen on port " + address.port);
+    bool bound = ::bind(s, info->ai_addr, int(info->ai_addrlen)) == 0;
+#ifdef _WIN32
+    // Under wine, with several test programs at once, a port the client's probe had just found
+    // free was seen refused for a moment: a second look, within a second, before giving up.
+    for (int attempt = 0; !bound && ::WSAGetLastError() == WSAEADDRINUSE && attempt < 10;
+         ++attempt) {
+        ::Sleep(100);
+        bound = ::bind(s, info->ai_addr, int(info->ai_addrlen)) == 0;
+        if (bound)
+            std::fprintf(stderr, "socat (test stand-in): port %s free after %d retries\n",
+                         address.port.c_str(), attempt + 1);
+    }
+#endif
+    if (!bound || ::listen(s, 16) != 0)
+        fail("cannot listen on port " + address.port + " (error " + std::to_string(lastError()) +
+             ")");
     ::freeaddrinfo(info);
     return s;
 }

@@ -19,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -320,8 +321,26 @@ void TestTunnel::findSocat() {
 // Blanks, quotes and shell syntax in the arguments arrive as they are and run nothing.
 void TestTunnel::argumentsReachTheProgramUnread() {
 #ifdef Q_OS_WIN
-    QSKIP("the recording program is the POSIX shell");
-#endif
+    // Windows hands a program one command line that it splits itself: blanks, quotes,
+    // backslashes before quotes and the command interpreter's signs must come back as they
+    // were. The stand-in remailer writes its arguments, one a line, into its working folder.
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    // Taken whole before the folder changes: a path from "/" is on the current drive.
+    const QString recorder = QFileInfo(QStringLiteral(PELM_FAKE_REMAILER)).absoluteFilePath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QStringList tricky{"a b", "\"quoted\"", "back\\slash\\", "ends\\\\", "%PATH%", "&|<>^",
+                             "' '", "-c",         "tab\tin"};
+    core::TunnelSet tunnels;
+    tunnels.start(recorder, tricky);
+    const QString output = dir.filePath(QStringLiteral("fake-record/args.txt"));
+    QTRY_COMPARE(QFile(output).size(), qint64(tricky.join(u'\n').toUtf8().size()));
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), tricky.join(u'\n'));
+    tunnels.stopAll();
+    QVERIFY(QDir::setCurrent(before));
+#else
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("args.txt"));
     const QStringList tricky{"a b", "$(touch pwned)", "`touch pwned`;x", "*", "'\"", "-c"};
@@ -334,6 +353,7 @@ void TestTunnel::argumentsReachTheProgramUnread() {
     QCOMPARE(QString::fromUtf8(file.readAll()), tricky.join(u'\n') + u'\n');
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+#endif
 }
 
 void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {

@@ -357,8 +357,17 @@ void TestModes::failedWriteLeavesEverythingAsItWas() {
     QFile::remove(path);
     if (setup == QLatin1String("a folder"))
         m_folder->makeFolder(QStringLiteral("pelm.cfg"));
-    else if (setup == QLatin1String("read-only")) // a file on a read-only file system
+    else if (setup == QLatin1String("read-only")) {
+#ifdef Q_OS_WIN
+        // A file marked read-only: Windows refuses to replace it.
+        m_folder->write(QStringLiteral("pelm.cfg"), baseConfig);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+#else
+        // A file on a read-only file system.
         QVERIFY(QFile::link(QStringLiteral("/proc/version"), path));
+#endif
+    }
     setRelay(QStringLiteral("relay.example.org:2525"));
     control<QAction>(Form1, "OutfileShowCBx1")->trigger(); // the outfile switch in sight
     {
@@ -399,8 +408,13 @@ void TestModes::failedWriteLeavesEverythingAsItWas() {
         QVERIFY(!m_folder->exists(QStringLiteral("pelm.cfg")));
     else if (setup == QLatin1String("a folder"))
         QVERIFY(QFileInfo(path).isDir());
-    else
+    else {
+#ifdef Q_OS_WIN
+        QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
+#else
         QCOMPARE(QFile::symLinkTarget(path), QStringLiteral("/proc/version"));
+#endif
+    }
 }
 
 QTEST_MAIN(TestModes)

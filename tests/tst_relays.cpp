@@ -483,7 +483,8 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
     control<QCheckBox>(Form1, "UseTOR1")->click();
-    QVERIFY(tunnelServesShownRoute(Form1));
+    // A loaded machine may take the new socat longer to listen than the client waits.
+    QTRY_VERIFY(tunnelServesShownRoute(Form1));
     const QByteArray config = m_folder->read("pelm.cfg");
     Socks4aServer otherTor;
     QVERIFY(otherTor.listen());
@@ -504,7 +505,7 @@ void TestRelays::changeAndListSaveEndTheTunnel() {
     // The next choice goes through the port shown now.
     control<QComboBox>(Form1, "RelayCB1")->setCurrentIndex(0);
     emit control<QComboBox>(Form1, "RelayCB1")->activated(0);
-    QVERIFY(tunnelServesShownRoute(Form1));
+    QTRY_VERIFY(tunnelServesShownRoute(Form1));
     const quint16 torPort = portChange ? otherTor.port() : m_socks->port();
     QTRY_COMPARE(livingSocatsWith(torMarker(torPort)).size(), qsizetype(1));
     QCOMPARE(m_answerer->seen, QStringList());

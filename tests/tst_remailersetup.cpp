@@ -59,46 +59,52 @@ void TestRemailerSetup::missingFiles() {
 }
 
 void TestRemailerSetup::exampleOfAnInstall() {
-#ifdef Q_OS_WIN
-    QSKIP("the Windows zip keeps the example in Examples\\ beside the program, not in an "
-          "install tree");
-#endif
     QTemporaryDir prefix;
     const QString bin = prefix.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
     QCOMPARE(core::exampleConfigBeside(bin), QString()); // a build tree has none
+#ifdef Q_OS_WIN
+    // The zip keeps it in Examples beside the program, apart from the remailer's own.
+    const QString examples = bin + QStringLiteral("/Examples");
+#else
     const QString examples = prefix.filePath(QStringLiteral("share/doc/pelmclient/examples"));
+#endif
     QVERIFY(QDir().mkpath(examples));
     QFile example(examples + QStringLiteral("/pelm.cfg"));
     QVERIFY(example.open(QIODevice::WriteOnly));
     QCOMPARE(core::exampleConfigBeside(bin), example.fileName());
     QCOMPARE(core::remailerNextStep(example.fileName()),
-             QStringLiteral("Put the remailer's pelm, pelmtor and pelm.cfg in the program folder, "
-                            "or start the client with --folder <remailer's folder>.\nExample: %1")
-                 .arg(example.fileName()));
+             QStringLiteral("Put the remailer's %1, %2 and pelm.cfg in the program folder, or "
+                            "start the client with --folder <remailer's folder>.\nExample: %3")
+                 .arg(core::executableName(QStringLiteral("pelm")),
+                      core::executableName(QStringLiteral("pelmtor")),
+                      QDir::toNativeSeparators(example.fileName())));
 }
 
 void TestRemailerSetup::advice_data() {
+    // Folders are shown as the system writes them, the remailer's programs by their names there.
+    const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
     const QString home = QDir::homePath();
     const QString example = QStringLiteral("/usr/share/doc/pelmclient/examples/pelm.cfg");
-    const QString step = QStringLiteral("Put the remailer's pelm, pelmtor and pelm.cfg there, or "
-                                        "start the client with --folder <remailer's folder>.");
-    const QString exampleLine =
-        QStringLiteral("\nExample: /usr/share/doc/pelmclient/examples/pelm.cfg");
+    const QString step = QStringLiteral("Put the remailer's %1, %2 and pelm.cfg there, or "
+                                        "start the client with --folder <remailer's folder>.")
+                             .arg(core::executableName(QStringLiteral("pelm")),
+                                  core::executableName(QStringLiteral("pelmtor")));
+    const QString exampleLine = "\nExample: " + native(example);
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("missing");
     QTest::addColumn<QString>("example");
     QTest::addColumn<QString>("expected"); // "" where only the limits are checked
     QTest::newRow("user folder of an install, both missing")
         << home + "/.local/share/pelmclient" << QStringList{"pelm", "pelm.cfg"} << example
-        << "The program folder ~/.local/share/pelmclient lacks \"pelm\" and \"pelm.cfg\".\n" +
-               step + exampleLine;
+        << "The program folder ~" + native("/.local/share/pelmclient") +
+               " lacks \"pelm\" and \"pelm.cfg\".\n" + step + exampleLine;
     QTest::newRow("configuration missing, build tree")
         << QStringLiteral("/opt/remailer") << QStringList{"pelm.cfg"} << QString()
-        << "The program folder /opt/remailer lacks \"pelm.cfg\".\n" + step;
+        << "The program folder " + native("/opt/remailer") + " lacks \"pelm.cfg\".\n" + step;
     QTest::newRow("a folder merely starting like the home folder")
         << home + "x/remailer" << QStringList{"pelm"} << QString()
-        << "The program folder " + home + "x/remailer lacks \"pelm\".\n" + step;
+        << "The program folder " + native(home + "x/remailer") + " lacks \"pelm\".\n" + step;
     QTest::newRow("long folder: the example goes")
         << "/srv/" + QString(60, u'r') << QStringList{"pelm", "pelm.cfg"} << example << "";
     QTest::newRow("very long folder: shortened in the middle")
@@ -119,7 +125,8 @@ void TestRemailerSetup::advice() {
     // The next step is never what the limit cuts.
     QVERIFY2(text.contains(QLatin1String("start the client with --folder")), qPrintable(text));
     if (folder.size() > 200)
-        QVERIFY(text.contains(QStringLiteral("/srv/rr")) && text.contains(QStringLiteral("r/end")));
+        QVERIFY(text.contains(QDir::toNativeSeparators(QStringLiteral("/srv/rr"))) &&
+                text.contains(QDir::toNativeSeparators(QStringLiteral("r/end"))));
 }
 
 QTEST_MAIN(TestRemailerSetup)

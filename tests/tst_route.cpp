@@ -184,7 +184,14 @@ void TestRoute::windowAndFileAgree() {
         const QByteArray configBefore = m_folder->read("pelm.cfg");
         if (unwritable) {
             QFile::remove(pelm);
+#ifdef Q_OS_WIN
+            // A file marked read-only: Windows refuses to replace it.
+            m_folder->write("pelm.cfg", configBefore);
+            QVERIFY(QFile::setPermissions(pelm, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+#else
+            // A file on a read-only file system.
             QVERIFY(QFile::link(QStringLiteral("/proc/version"), pelm));
+#endif
         }
         std::optional<PathOverride> path;
         if (noSocat)
@@ -285,6 +292,7 @@ void TestRoute::windowAndFileAgree() {
         }
         path.reset();
         if (unwritable) {
+            QFile::setPermissions(pelm, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QFile::remove(pelm);
             m_folder->write("pelm.cfg", configBefore);
             if (writes)

@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -35,8 +36,9 @@
 #include <optional>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -57,6 +59,7 @@ private slots:
     void argumentsReachTheProgramUnread();
     void stopAllEndsTunnelsAndTheirChildren();
     void tunnelEndsWhenTheClientIsKilled();
+    void tunnelIgnoringTheStopIsEnded();
 
     void startTorTunnelCarriesThroughSocks4a();
     void aNewTunnelReplacesTheOld();
@@ -113,18 +116,22 @@ QString marker(quint16 socksPort) {
     return QStringLiteral("socksport=%1").arg(socksPort);
 }
 
+// "socat/socat" in a program folder, with the platform's suffix.
+QString bundledName() {
+    return QStringLiteral("socat/") + core::executableName(QStringLiteral("socat"));
+}
+
+// A tunnel the client did not start, to a SOCKS port of nobody: it must survive.
+QProcess* startOutsideSocat() {
+    auto* outside = new QProcess;
+    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
+                   core::socatAddresses(freePort(), targetThrough(freePort())));
+    return outside;
+}
+
 } // namespace
 
 void TestTunnel::init() {
-#ifdef Q_OS_WIN
-    // The tests that start tunnels need a socat and, to find its processes, their arguments.
-    static const QStringList needNoSocat = {"socatAddressesAndRecord", "checkTunnelTarget",
-                                            "portFrom1001To4999", "refusedSettingsChangeNothing",
-                                            "missingSocatNamesThePath"};
-    if (!needNoSocat.contains(QLatin1String(QTest::currentTestFunction())))
-        QSKIP("needs socat and the command lines of other processes, which Windows does not "
-              "show to a test");
-#endif
     m_socks = std::make_unique<Socks4aServer>();
     QVERIFY(m_socks->listen());
 }
@@ -302,7 +309,7 @@ void TestTunnel::findSocat() {
 
     folder.makeFolder(QStringLiteral("socat"));
     QVERIFY(QFile::copy(system, core::bundledSocatPath()));
-    QCOMPARE(core::bundledSocatPath(), folder.file(QStringLiteral("socat/socat")));
+    QCOMPARE(core::bundledSocatPath(), folder.file(bundledName()));
     QCOMPARE(core::findSocat(), core::bundledSocatPath());
 
     QTemporaryDir emptyPath;
@@ -314,6 +321,27 @@ void TestTunnel::findSocat() {
 
 // Blanks, quotes and shell syntax in the arguments arrive as they are and run nothing.
 void TestTunnel::argumentsReachTheProgramUnread() {
+#ifdef Q_OS_WIN
+    // Windows hands a program one command line that it splits itself: blanks, quotes,
+    // backslashes before quotes and the command interpreter's signs must come back as they
+    // were. The stand-in remailer writes its arguments, one a line, into its working folder.
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    // Taken whole before the folder changes: a path from "/" is on the current drive.
+    const QString recorder = QFileInfo(QStringLiteral(PELM_FAKE_REMAILER)).absoluteFilePath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QStringList tricky{"a b", "\"quoted\"", "back\\slash\\", "ends\\\\", "%PATH%", "&|<>^",
+                             "' '", "-c",         "tab\tin"};
+    core::TunnelSet tunnels;
+    tunnels.start(recorder, tricky);
+    const QString output = dir.filePath(QStringLiteral("fake-record/args.txt"));
+    QTRY_COMPARE(QFile(output).size(), qint64(tricky.join(u'\n').toUtf8().size()));
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), tricky.join(u'\n'));
+    tunnels.stopAll();
+    QVERIFY(QDir::setCurrent(before));
+#else
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("args.txt"));
     const QStringList tricky{"a b", "$(touch pwned)", "`touch pwned`;x", "*", "'\"", "-c"};
@@ -326,14 +354,12 @@ void TestTunnel::argumentsReachTheProgramUnread() {
     QCOMPARE(QString::fromUtf8(file.readAll()), tricky.join(u'\n') + u'\n');
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+#endif
 }
 
 void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
-    // A socat the client did not start: it must survive.
-    auto* outside = new QProcess;
+    QProcess* outside = startOutsideSocat();
     m_outside.append(outside);
-    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                   {QStringLiteral("TCP-LISTEN:%1").arg(freePort()), QStringLiteral("STDOUT")});
     QVERIFY(outside->waitForStarted());
 
     const quint16 port = freePort();
@@ -359,10 +385,8 @@ void TestTunnel::stopAllEndsTunnelsAndTheirChildren() {
 }
 
 void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
-    auto* outside = new QProcess;
+    QProcess* outside = startOutsideSocat();
     m_outside.append(outside);
-    outside->start(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                   {QStringLiteral("TCP-LISTEN:%1").arg(freePort()), QStringLiteral("STDOUT")});
     QVERIFY(outside->waitForStarted());
 
     const quint16 port = freePort();
@@ -382,10 +406,34 @@ void TestTunnel::tunnelEndsWhenTheClientIsKilled() {
     QTRY_COMPARE(m_socks->requests().size(), 1);
     QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
 
-    client.kill(); // SIGKILL: no clean-up
+    client.kill(); // SIGKILL (TerminateProcess): no clean-up
     QVERIFY(client.waitForFinished());
     QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
     QCOMPARE(outside->state(), QProcess::Running);
+}
+
+// A tunnel program that ignores the polite stop, and the child it started for a connection,
+// are ended all the same: by the group's KILL here, with the job on Windows. The stand-in
+// socat is the one that can be told to ignore it.
+void TestTunnel::tunnelIgnoringTheStopIsEnded() {
+    const quint16 port = freePort();
+    core::TunnelSet tunnels;
+    qputenv("PELM_FAKE_SOCAT_IGNORE_STOP", "1");
+    tunnels.start(QStringLiteral(PELM_FAKE_SOCAT),
+                  core::socatAddresses(port, targetThrough(m_socks->port())));
+    qunsetenv("PELM_FAKE_SOCAT_IGNORE_STOP");
+    const qint64 group = tunnels.groupIds().value(0);
+    QTcpSocket socket;
+    QVERIFY(connectWhenListening(socket, port));
+    QTRY_COMPARE(m_socks->requests().size(), 1);
+    QTRY_COMPARE(livingSocatsInGroup(group).size(), qsizetype(2));
+    const QList<qint64> socats = livingSocatsInGroup(group);
+
+    tunnels.stopAll();
+    QTRY_VERIFY(livingSocatsInGroup(group).isEmpty());
+    for (qint64 pid : socats)
+        QTRY_VERIFY(!isAlive(pid));
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
 }
 
 // The tunnel the window starts asks the SOCKS4A server for exactly the chosen relay and
@@ -416,11 +464,12 @@ void TestTunnel::startTorTunnelCarriesThroughSocks4a() {
              "Outfile=false\r\nPooldir=pool\r\nSendMail=false\r\nSMTPRelay=127.0.0.1\r\n"
              "SMTPPort=" +
                  portText.toUtf8() + "\r\n");
-    const QString line = QStandardPaths::findExecutable(QStringLiteral("socat")) +
-                         QStringLiteral(" TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork "
-                                        "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
-                             .arg(portText)
-                             .arg(m_socks->port());
+    const QString line =
+        QDir::toNativeSeparators(QStandardPaths::findExecutable(QStringLiteral("socat"))) +
+        QStringLiteral(" TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork "
+                       "SOCKS4A:127.0.0.1:relay.example.org:2525,socksport=%2")
+            .arg(portText)
+            .arg(m_socks->port());
     QCOMPARE(m_folder->read(QStringLiteral("socat.txt")), (line + QStringLiteral("\r\n")).toUtf8());
     QCOMPARE(m_answerer->seen, QStringList());
 }
@@ -527,7 +576,7 @@ void TestTunnel::missingSocatNamesThePath() {
         TForm1Steps::StartTorTunnel(*Form1, targetThrough(m_socks->port()));
         QFAIL("no failure");
     } catch (const core::Failure& failure) {
-        QVERIFY2(failure.message().contains(core::bundledSocatPath()),
+        QVERIFY2(failure.message().contains(QDir::toNativeSeparators(core::bundledSocatPath())),
                  qPrintable(failure.message()));
     }
     QCOMPARE(m_folder->read(QStringLiteral("pelm.cfg")), baseConfig);
@@ -538,13 +587,14 @@ void TestTunnel::bundledSocatPreferred() {
     startWindow();
     m_folder->makeFolder(QStringLiteral("socat"));
     QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("socat")),
-                        m_folder->file(QStringLiteral("socat/socat"))));
+                        m_folder->file(bundledName())));
     takeTorRoute();
-    const QString bundled = m_folder->file(QStringLiteral("socat/socat"));
-    QVERIFY(m_folder->read(QStringLiteral("socat.txt")).startsWith((bundled + u' ').toUtf8()));
+    const QString bundled = m_folder->file(bundledName());
+    QVERIFY(m_folder->read(QStringLiteral("socat.txt"))
+                .startsWith((QDir::toNativeSeparators(bundled) + u' ').toUtf8()));
     QTRY_COMPARE(livingSocatsWith(marker(m_socks->port())).size(), qsizetype(1));
     const qint64 pid = livingSocatsWith(marker(m_socks->port())).constFirst();
-    QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), bundled);
+    QCOMPARE(programOf(pid), bundled);
 }
 
 // Nobody else on the network reaches the tunnel: it listens on the Tor client's address only,
@@ -652,16 +702,20 @@ void TestTunnel::tunnelThatCannotListenEnds() {
 // Whose socket listens on a port: a tunnel whose socat died no longer owns its port, even when
 // another program listens there at once and the tunnel's own process has not been reaped yet.
 void TestTunnel::portTakenOverIsNotOurs() {
+    // This test's own group: here its process group, on Windows the process and its children.
 #ifdef Q_OS_WIN
-    QSKIP("process groups and /proc/net are POSIX");
+    const qint64 ownGroup = qint64(::GetCurrentProcessId());
 #else
+    const qint64 ownGroup = qint64(::getpgrp());
+#endif
     QTcpServer own;
     QVERIFY(own.listen(QHostAddress::LocalHost));
-    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp()), std::optional<bool>(true));
-    QCOMPARE(core::portListenedByGroup(own.serverPort(), ::getpgrp() + 1),
-             std::optional<bool>(false));
+    if (!core::portListenedByGroup(own.serverPort(), ownGroup).has_value())
+        QSKIP("this system does not tell who listens on a port (wine names no owner)");
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ownGroup), std::optional<bool>(true));
+    QCOMPARE(core::portListenedByGroup(own.serverPort(), ownGroup + 1), std::optional<bool>(false));
     const quint16 unused = freePort();
-    QCOMPARE(core::portListenedByGroup(unused, ::getpgrp()), std::optional<bool>(false));
+    QCOMPARE(core::portListenedByGroup(unused, ownGroup), std::optional<bool>(false));
 
     core::TunnelSet tunnels;
     const quint16 port = freePort();
@@ -673,13 +727,9 @@ void TestTunnel::portTakenOverIsNotOurs() {
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.2"), port));
 
     // socat dies; another program binds the port before anyone looks.
-    const qint64 group = tunnels.groupIds().value(0);
-    int killed = 0;
-    for (const ProcessEntry& entry : listProcesses()) {
-        if (entry.group == group && entry.name == QLatin1String("socat"))
-            killed += ::kill(pid_t(entry.pid), SIGKILL) == 0;
-    }
-    QCOMPARE(killed, 1);
+    const QList<qint64> socats = livingSocatsInGroup(tunnels.groupIds().value(0));
+    QCOMPARE(socats.size(), qsizetype(1));
+    QVERIFY(killProcess(socats.constFirst()));
     QTcpServer other;
     const QDeadlineTimer deadline(5000);
     while (!other.listen(QHostAddress::LocalHost, port) && !deadline.hasExpired())
@@ -687,7 +737,6 @@ void TestTunnel::portTakenOverIsNotOurs() {
     QVERIFY(other.isListening());
     QVERIFY(!tunnels.ownsListener(QStringLiteral("127.0.0.1"), port));
     tunnels.stopAll();
-#endif
 }
 
 QTEST_MAIN(TestTunnel)

@@ -9,8 +9,9 @@
 namespace core {
 
 // True when something listens on the TCP port (IPv4 or IPv6, any local address) and every
-// such listening socket is held by a process of the process group. None where the system
-// does not tell (no /proc with the kernel's socket tables).
+// such listening socket is held by a process of the process group (on Windows: by the
+// process with that id or one it started). None where the system does not tell (no /proc
+// with the kernel's socket tables, no TCP table).
 std::optional<bool> portListenedByGroup(int port, qint64 groupId);
 
 } // namespace core

@@ -88,14 +88,15 @@ void runUnderWatchdog(QProcess& process, const QString& program, const QStringLi
     });
 }
 
-void askGroupToEnd(QProcess& process) {
+bool askGroupToEnd(QProcess& process) {
     if (process.state() == QProcess::NotRunning)
-        return;
+        return true;
     // A console program sharing the client's console gets a break event; a program with
     // windows gets them closed. One that allows neither is ended by killGroup.
-    ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, DWORD(process.processId()));
+    const bool sent = ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, DWORD(process.processId()));
     process.terminate();
     process.closeWriteChannel();
+    return sent;
 }
 
 void killGroup(QProcess& process) {
@@ -147,9 +148,10 @@ void runUnderWatchdog(QProcess& process, const QString& program, const QStringLi
     process.setChildProcessModifier([] { ::setsid(); });
 }
 
-void askGroupToEnd(QProcess& process) {
+bool askGroupToEnd(QProcess& process) {
     if (process.state() != QProcess::NotRunning)
         process.closeWriteChannel();
+    return true;
 }
 
 void killGroup(QProcess& process) {

@@ -18,8 +18,11 @@ namespace core {
 // shells report it.
 void runUnderWatchdog(QProcess& process, const QString& program, const QStringList& arguments);
 
-// Asks the watchdog to end the group: closes its pipe; it sends TERM to the group.
-void askGroupToEnd(QProcess& process);
+// Asks the watchdog to end the group: closes its pipe; it sends TERM to the group. On
+// Windows the program gets a console break event; false when that could not be sent (the
+// program shares no console with the client, as under a client with windows only): then
+// only killGroup ends it.
+bool askGroupToEnd(QProcess& process);
 
 // Ends the group by force (SIGKILL), for a program that ignores TERM.
 void killGroup(QProcess& process);

@@ -86,10 +86,12 @@ void TunnelSet::stopNewest() {
 }
 
 void TunnelSet::stop(const QList<Tunnel>& tunnels) {
-    // Closing the pipe makes every watchdog end its group; they go down side by side.
+    // Each is asked to end (here its watchdog ends the group when the pipe closes; on Windows
+    // the program gets the break event); they go down side by side. One that cannot be asked
+    // is ended at once rather than waited for: a tunnel has nothing to save.
     for (const Tunnel& tunnel : tunnels) {
-        if (tunnel.process->state() != QProcess::NotRunning)
-            tunnel.process->closeWriteChannel();
+        if (!askGroupToEnd(*tunnel.process))
+            killGroup(*tunnel.process);
     }
     const QDeadlineTimer deadline(stopWaitMs);
     for (const Tunnel& tunnel : tunnels) {

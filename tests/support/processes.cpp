@@ -6,11 +6,54 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 
+#include <shellapi.h>
 #include <tlhelp32.h>
+#include <winternl.h>
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The command line the process was started with, read from its process parameters (the
+// system keeps no other copy), split as the C runtime splits it. Empty when the process
+// cannot be read.
+QStringList commandLineOf(DWORD pid) {
+    using QueryProcess = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<QueryProcess>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process || !query)
+        return {};
+    QStringList arguments;
+    PROCESS_BASIC_INFORMATION basic = {};
+    PEB peb = {};
+    RTL_USER_PROCESS_PARAMETERS parameters = {};
+    if (query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) == 0 &&
+        ::ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr) &&
+        ::ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters,
+                            nullptr)) {
+        std::wstring line(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
+        if (!line.empty() &&
+            ::ReadProcessMemory(process, parameters.CommandLine.Buffer, line.data(),
+                                parameters.CommandLine.Length, nullptr)) {
+            int count = 0;
+            if (LPWSTR* split = ::CommandLineToArgvW(line.c_str(), &count)) {
+                for (int i = 0; i < count; ++i)
+                    arguments.append(QString::fromWCharArray(split[i]));
+                ::LocalFree(split);
+            }
+        }
+    }
+    ::CloseHandle(process);
+    return arguments;
+}
+
+} // namespace
 
 // Windows has no /proc: the system's snapshot of its processes gives the id, the parent and
-// the program's name, but not other processes' arguments. A process "group" is taken as the
-// process and its descendants, which is what a child's job holds.
+// the program's name; the arguments are read from each process. A process "group" is taken
+// as the process and its descendants, which is what a child's job holds.
 QList<ProcessEntry> listProcesses() {
     QList<ProcessEntry> entries;
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -27,6 +70,7 @@ QList<ProcessEntry> listProcesses() {
         entry.name = QString::fromWCharArray(process.szExeFile);
         if (entry.name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
             entry.name.chop(4);
+        entry.arguments = commandLineOf(process.th32ProcessID);
         entries.append(entry);
     }
     ::CloseHandle(snapshot);
@@ -58,10 +102,6 @@ QList<qint64> livingSocatsInGroup(qint64 group) {
     return pids;
 }
 
-QList<qint64> livingSocatsWith(const QString&) {
-    return {}; // other processes' arguments cannot be read here
-}
-
 bool isAlive(qint64 pid) {
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
     if (!process)
@@ -70,6 +110,17 @@ bool isAlive(qint64 pid) {
     const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
     ::CloseHandle(process);
     return running;
+}
+
+QString programOf(qint64 pid) {
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return QString();
+    wchar_t path[32768];
+    DWORD size = DWORD(std::size(path));
+    const bool known = ::QueryFullProcessImageNameW(process, 0, path, &size);
+    ::CloseHandle(process);
+    return known ? QDir::fromNativeSeparators(QString::fromWCharArray(path, int(size))) : QString();
 }
 
 bool killProcess(qint64 pid) {
@@ -144,6 +195,21 @@ QList<qint64> livingSocatsInGroup(qint64 group) {
     return pids;
 }
 
+bool isAlive(qint64 pid) {
+    ProcessEntry entry;
+    return readEntry(pid, entry) && entry.state != 'Z';
+}
+
+QString programOf(qint64 pid) {
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+}
+
+bool killProcess(qint64 pid) {
+    return ::kill(pid_t(pid), SIGKILL) == 0;
+}
+
+#endif
+
 QList<qint64> livingSocatsWith(const QString& fragment) {
     QList<qint64> pids;
     for (const ProcessEntry& entry : listProcesses()) {
@@ -158,14 +224,3 @@ QList<qint64> livingSocatsWith(const QString& fragment) {
     }
     return pids;
 }
-
-bool isAlive(qint64 pid) {
-    ProcessEntry entry;
-    return readEntry(pid, entry) && entry.state != 'Z';
-}
-
-bool killProcess(qint64 pid) {
-    return ::kill(pid_t(pid), SIGKILL) == 0;
-}
-
-#endif

@@ -22,9 +22,11 @@ QList<ProcessEntry> listProcesses();
 // Living (not zombie) processes named socat in the process group.
 QList<qint64> livingSocatsInGroup(qint64 group);
 
-// Living processes named socat with an argument containing the fragment (none on Windows,
-// where other processes' arguments cannot be read: tests that need them are skipped there).
+// Living processes named socat with an argument containing the fragment.
 QList<qint64> livingSocatsWith(const QString& fragment);
+
+// The program file the process runs ("/" separators); empty when that cannot be read.
+QString programOf(qint64 pid);
 
 // True while the process exists and is not a zombie.
 bool isAlive(qint64 pid);

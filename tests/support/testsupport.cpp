@@ -14,6 +14,20 @@
 #include <QMessageBox>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Windows has no socat of its own: the tests' stand-in is found on PATH, where Linux has the
+// system's, so the tests see one installed socat on both systems.
+[[maybe_unused]] const bool socatOnPath = [] {
+    const QString folder = QFileInfo(QStringLiteral(PELM_FAKE_SOCAT)).absolutePath();
+    qputenv("PATH", QDir::toNativeSeparators(folder).toLocal8Bit() + ';' + qgetenv("PATH"));
+    return true;
+}();
+
+} // namespace
+#endif
+
 ProgramFolder::ProgramFolder() {
     QDir(m_dir.path()).mkpath(QStringLiteral("System"));
     core::setProgramFolder(m_dir.path());

@@ -323,7 +323,9 @@ void checkInfo(const QFileInfo& info, const QString& action, const QString& path
                        QStringLiteral("it is a symbolic link; this file is never written or "
                                       "scrubbed through a link"));
     if (info.exists() && !info.isFile())
-        throwFileError(action, path, QStringLiteral("it is not a regular file"));
+        throwFileError(action, path,
+                       info.isDir() ? QStringLiteral("it is a folder, which is not a regular file")
+                                    : QStringLiteral("it is not a regular file"));
 }
 
 } // namespace
@@ -339,7 +341,13 @@ void openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, FileKi
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
                          FileKind kind) {
     const QString action = QStringLiteral("write");
-    checkInfo(QFileInfo(path), action, path, kind);
+    const QFileInfo info(path);
+    checkInfo(info, action, path, kind);
+    // A read-only file is respected, and said in the client's words (the saver's own names the
+    // file with "/").
+    if (info.exists() && !info.isWritable())
+        throwFileError(action, path,
+                       QStringLiteral("%1 is not writable").arg(QDir::toNativeSeparators(path)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throwFileError(action, path, file.errorString());

@@ -16,7 +16,11 @@
 #include <QThread>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -153,9 +157,26 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not the client's");
     }
-    QVERIFY(QFile::link(target, folder.file(u"pelm.cfg.LnK123"_qs)));
-#ifdef Q_OS_UNIX
     folder.write(u"hardlinked"_qs, "shared blocks");
+#ifdef Q_OS_WIN
+    // A symbolic link proper (QFile::link makes a shortcut, a file of its own, there).
+    // Without the developer mode or the right to make them there is none (wine says it made
+    // one and makes nothing).
+    const auto native = [](const QString& path) {
+        return QDir::toNativeSeparators(path).toStdWString();
+    };
+    const bool symbolicLink =
+        ::CreateSymbolicLinkW(native(folder.file(u"pelm.cfg.LnK123"_qs)).c_str(),
+                              native(target).c_str(),
+                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
+        QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink();
+    if (!symbolicLink)
+        qInfo("no symbolic link could be made: that case is left out");
+    QVERIFY(::CreateHardLinkW(native(folder.file(u"socat.txt.HardLk"_qs)).c_str(),
+                              native(folder.file(u"hardlinked"_qs)).c_str(), nullptr));
+#else
+    const bool symbolicLink = true;
+    QVERIFY(QFile::link(target, folder.file(u"pelm.cfg.LnK123"_qs)));
     QVERIFY(::link(QFile::encodeName(folder.file(u"hardlinked"_qs)).constData(),
                    QFile::encodeName(folder.file(u"socat.txt.HardLk"_qs)).constData()) == 0);
 #endif
@@ -170,11 +191,10 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         QVERIFY2(!QFileInfo::exists(folder.file(name)), qPrintable(name));
     for (const QString& name : others)
         QCOMPARE(folder.read(name), QByteArray("kept"));
-    QVERIFY(QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink());
+    if (symbolicLink)
+        QVERIFY(QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink());
     QCOMPARE(fileBytes(target), QByteArray("not the client's"));
-#ifdef Q_OS_UNIX
     QCOMPARE(folder.read(u"socat.txt.HardLk"_qs), QByteArray("shared blocks"));
-#endif
     QVERIFY(QFileInfo(folder.file(u"sendmessage.txt.Folder"_qs)).isDir());
 }
 

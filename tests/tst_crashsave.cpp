@@ -158,25 +158,14 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         file.write("not the client's");
     }
     folder.write(u"hardlinked"_qs, "shared blocks");
-#ifdef Q_OS_WIN
-    // A symbolic link proper (QFile::link makes a shortcut, a file of its own, there).
-    // Without the developer mode or the right to make them there is none (wine says it made
-    // one and makes nothing).
-    const auto native = [](const QString& path) {
-        return QDir::toNativeSeparators(path).toStdWString();
-    };
-    const bool symbolicLink =
-        ::CreateSymbolicLinkW(native(folder.file(u"pelm.cfg.LnK123"_qs)).c_str(),
-                              native(target).c_str(),
-                              SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) &&
-        QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink();
+    const bool symbolicLink = makeSymbolicLink(target, folder.file(u"pelm.cfg.LnK123"_qs));
     if (!symbolicLink)
-        qInfo("no symbolic link could be made: that case is left out");
-    QVERIFY(::CreateHardLinkW(native(folder.file(u"socat.txt.HardLk"_qs)).c_str(),
-                              native(folder.file(u"hardlinked"_qs)).c_str(), nullptr));
+        qInfo("no symbolic link can be made here: that case is left out");
+#ifdef Q_OS_WIN
+    QVERIFY(::CreateHardLinkW(
+        QDir::toNativeSeparators(folder.file(u"socat.txt.HardLk"_qs)).toStdWString().c_str(),
+        QDir::toNativeSeparators(folder.file(u"hardlinked"_qs)).toStdWString().c_str(), nullptr));
 #else
-    const bool symbolicLink = true;
-    QVERIFY(QFile::link(target, folder.file(u"pelm.cfg.LnK123"_qs)));
     QVERIFY(::link(QFile::encodeName(folder.file(u"hardlinked"_qs)).constData(),
                    QFile::encodeName(folder.file(u"socat.txt.HardLk"_qs)).constData()) == 0);
 #endif

@@ -14,6 +14,10 @@
 #include <QMessageBox>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 ProgramFolder::ProgramFolder() {
     QDir(m_dir.path()).mkpath(QStringLiteral("System"));
     core::setProgramFolder(m_dir.path());
@@ -128,4 +132,15 @@ WarningWatch::WarningWatch() {
         m_showing = showing;
     });
     m_timer.start(1);
+}
+
+bool makeSymbolicLink(const QString& target, const QString& link) {
+#ifdef Q_OS_WIN
+    ::CreateSymbolicLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
+                          QDir::toNativeSeparators(target).toStdWString().c_str(),
+                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    return QFileInfo(link).isSymLink(); // wine says it made one and makes nothing
+#else
+    return QFile::link(target, link);
+#endif
 }

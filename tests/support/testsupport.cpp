@@ -14,10 +14,6 @@
 #include <QMessageBox>
 #include <QTest>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 ProgramFolder::ProgramFolder() {
     QDir(m_dir.path()).mkpath(QStringLiteral("System"));
     core::setProgramFolder(m_dir.path());
@@ -133,6 +129,10 @@ WarningWatch::WarningWatch() {
     });
     m_timer.start(1);
 }
+
+#ifdef Q_OS_WIN
+#include <windows.h> // here, after the toolkit's headers, for this helper alone
+#endif
 
 bool makeSymbolicLink(const QString& target, const QString& link) {
 #ifdef Q_OS_WIN

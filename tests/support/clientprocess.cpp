@@ -3,7 +3,6 @@
 #include "core/programfolder.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -38,11 +37,6 @@ Client::Client(const QString& binFolder, const QString& name, const QString& run
     m_environment = QProcessEnvironment::systemEnvironment();
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-#ifdef Q_OS_WIN
-    // Where the lock named after the program is kept there (the toolkit's runtime folder is
-    // the home folder).
-    m_environment.insert(QStringLiteral("USERPROFILE"), QDir::toNativeSeparators(runtime));
-#endif
 }
 
 Client::~Client() {

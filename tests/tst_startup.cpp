@@ -309,6 +309,7 @@ void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
 void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QFETCH(int, signal);
 #ifdef Q_OS_WIN
+    Q_UNUSED(signal);
     QSKIP("Windows has no signals: its console events and the session's end cannot be sent to "
           "a program without a console from a test");
 #endif

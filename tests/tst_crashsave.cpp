@@ -16,12 +16,6 @@
 #include <QThread>
 #include <QtTest>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 constexpr int kKills = 12;
@@ -161,14 +155,7 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
     const bool symbolicLink = makeSymbolicLink(target, folder.file(u"pelm.cfg.LnK123"_qs));
     if (!symbolicLink)
         qInfo("no symbolic link can be made here: that case is left out");
-#ifdef Q_OS_WIN
-    QVERIFY(::CreateHardLinkW(
-        QDir::toNativeSeparators(folder.file(u"socat.txt.HardLk"_qs)).toStdWString().c_str(),
-        QDir::toNativeSeparators(folder.file(u"hardlinked"_qs)).toStdWString().c_str(), nullptr));
-#else
-    QVERIFY(::link(QFile::encodeName(folder.file(u"hardlinked"_qs)).constData(),
-                   QFile::encodeName(folder.file(u"socat.txt.HardLk"_qs)).constData()) == 0);
-#endif
+    QVERIFY(makeHardLink(folder.file(u"hardlinked"_qs), folder.file(u"socat.txt.HardLk"_qs)));
     folder.makeFolder(u"sendmessage.txt.Folder"_qs);
 
     Client client(bin.path(), u"pelmclient"_qs, runtime.path());

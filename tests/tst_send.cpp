@@ -65,6 +65,7 @@ private slots:
     void messageCanBeReadDuringTheRun();
     void marginAndSavingShapeTheFiles_data();
     void marginAndSavingShapeTheFiles();
+    void unwritableArchiveStopsBeforeSending_data();
     void unwritableArchiveStopsBeforeSending();
 
     void chainLineIsTheHeaderItself();
@@ -721,16 +722,37 @@ void TestSend::marginAndSavingShapeTheFiles() {
     }
 }
 
+void TestSend::unwritableArchiveStopsBeforeSending_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder, which is not a regular file";
+    // The message would reach the other name's file too, and the scrub would empty it.
+    QTest::newRow("a second name") << "hard link"
+                                   << "it has 2 names (hard links); this file is only written "
+                                      "or scrubbed when it has no other name";
+}
+
 void TestSend::unwritableArchiveStopsBeforeSending() {
-    // A folder where the archive file should be: it cannot be appended to.
-    m_folder->makeFolder("System/SentMessages.txt");
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    if (obstacle == u"folder") {
+        m_folder->makeFolder("System/SentMessages.txt");
+    } else {
+        m_folder->write("notes.txt", "someone's notes\r\n");
+        QVERIFY(
+            makeHardLink(m_folder->file("notes.txt"), m_folder->file("System/SentMessages.txt")));
+    }
     control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     send();
     QCOMPARE(m_answerer->seen.size(), 1);
-    QVERIFY(m_answerer->seen[0].startsWith("error:"));
+    QVERIFY2(m_answerer->seen[0].startsWith("error:") && m_answerer->seen[0].endsWith(reason),
+             qPrintable(m_answerer->seen[0]));
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
+    if (obstacle != u"folder")
+        QCOMPARE(m_folder->read("notes.txt"), QByteArray("someone's notes\r\n"));
 }
 
 // "From: Supply Chain: Dept" merely contains "chain:": it goes out with the message, and the

@@ -131,7 +131,9 @@ WarningWatch::WarningWatch() {
 }
 
 #ifdef Q_OS_WIN
-#include <windows.h> // here, after the toolkit's headers, for this helper alone
+#include <windows.h> // here, after the toolkit's headers, for the two helpers below alone
+#else
+#include <unistd.h>
 #endif
 
 bool makeSymbolicLink(const QString& target, const QString& link) {
@@ -142,5 +144,14 @@ bool makeSymbolicLink(const QString& target, const QString& link) {
     return QFileInfo(link).isSymLink(); // wine says it made one and makes nothing
 #else
     return QFile::link(target, link);
+#endif
+}
+
+bool makeHardLink(const QString& target, const QString& link) {
+#ifdef Q_OS_WIN
+    return ::CreateHardLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
+                             QDir::toNativeSeparators(target).toStdWString().c_str(), nullptr);
+#else
+    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 #endif
 }

@@ -1,3 +1,4 @@
+#include "core/programfolder.h"
 #include "support/clientprocess.h"
 #include "support/processes.h"
 
@@ -9,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
 #include <unistd.h>
 #endif
 
@@ -37,7 +41,7 @@ enum class Spoil {
     Folder,         // a folder where the file should be
     ReadOnly,       // the file cannot be written
     FolderReadOnly, // the whole program folder and its files cannot be written
-    NotExecutable   // a program without the permission to run
+    NotExecutable   // a program without the permission to run (Windows: no program inside)
 };
 
 enum class Ending {
@@ -119,6 +123,25 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 const QString clientName = QStringLiteral("pelmclient");
 
+// A path below the program folder as the client writes it in a message, as a pattern.
+QString shownPath(const QString& relative) {
+    return QRegularExpression::escape(QDir::toNativeSeparators(u'/' + relative));
+}
+
+// The system's own words for an error, as the client passes them on, as a pattern.
+#ifdef Q_OS_WIN
+constexpr int kNoSuchFile = ERROR_FILE_NOT_FOUND;
+constexpr int kAccessDenied = ERROR_ACCESS_DENIED;
+#else
+constexpr int kNoSuchFile = ENOENT;
+constexpr int kAccessDenied = EACCES;
+#endif
+QString systemReason(int error) {
+    return QRegularExpression::escape(qt_error_string(error));
+}
+
+const QString remailer = core::executableName(QStringLiteral("pelm"));
+
 } // namespace
 
 Q_DECLARE_METATYPE(Spoil)
@@ -144,8 +167,9 @@ void TestBadInput::badInput_data() {
     QStringList keepsConfig = sendWrites;
     keepsConfig.removeAll(QStringLiteral("pelm.cfg"));
     const auto cannotOpen = [](const QString& file, const QString& reason) {
-        return QStringLiteral("^error:Cannot open file \".*/%1\": %2").arg(file, reason);
+        return QStringLiteral("^error:Cannot open file \".*%1\": %2").arg(shownPath(file), reason);
     };
+    const QString noSuchFile = systemReason(kNoSuchFile) + u'$';
 
     QTest::newRow("nothing wrong")
         << QString() << Spoil::None << QStringList() << sent << Ending::KeepsRunning << sendWrites;
@@ -161,7 +185,7 @@ void TestBadInput::badInput_data() {
         const bool neededToSend = file.endsWith(u"Warnings.txt");
         for (const Spoil spoil : {Spoil::Missing, Spoil::Huge}) {
             QStringList told = {cannotOpen(file, spoil == Spoil::Missing
-                                                     ? QStringLiteral("No such file")
+                                                     ? noSuchFile
                                                      : QStringLiteral("the file is too large "
                                                                       "\\(50.0 MB; a data file "
                                                                       "holds at most 1 MB\\)$"))};
@@ -205,13 +229,18 @@ void TestBadInput::badInput_data() {
     // once what is missing and what to do; the relay choice says it again.
     const QString noConfig = QStringLiteral("^box:The program folder .* lacks \"pelm.cfg\".$");
     const QString nextStep =
-        QStringLiteral("^Put the remailer's pelm, pelmtor and pelm.cfg in the program folder, "
-                       "or start the client with --folder <remailer's folder>.$");
-    QTest::newRow("pelm.cfg missing")
-        << "pelm.cfg" << Spoil::Missing << QStringList()
-        << QStringList{noConfig, cannotOpen("pelm.cfg", "No such file or directory$"), nextStep,
-                       "^started$", sent.first()}
-        << Ending::KeepsRunning << keepsConfig;
+        QStringLiteral("^Put the remailer's %1, %2 and pelm.cfg in the program "
+                       "folder, or start the client with --folder "
+                       "<remailer's folder>.$")
+            .arg(QRegularExpression::escape(remailer),
+                 QRegularExpression::escape(core::executableName(QStringLiteral("pelmtor"))));
+    const QString configNotWritable =
+        QStringLiteral("^error:Cannot write file \".*%1\": .*%1 is not writable$")
+            .arg(shownPath(QStringLiteral("pelm.cfg")));
+    QTest::newRow("pelm.cfg missing") << "pelm.cfg" << Spoil::Missing << QStringList()
+                                      << QStringList{noConfig, cannotOpen("pelm.cfg", noSuchFile),
+                                                     nextStep, "^started$", sent.first()}
+                                      << Ending::KeepsRunning << keepsConfig;
     QTest::newRow("pelm.cfg a folder")
         << "pelm.cfg" << Spoil::Folder << QStringList()
         << QStringList{noConfig,
@@ -221,11 +250,9 @@ void TestBadInput::badInput_data() {
                        "^box:The route cannot be checked, so nothing was sent: .*regular file$",
                        notSent.first()}
         << Ending::KeepsRunning << keepsConfig;
-    QTest::newRow("pelm.cfg read-only")
-        << "pelm.cfg" << Spoil::ReadOnly << QStringList()
-        << QStringList{"^error:Cannot write file \".*/pelm.cfg\": .* is not writable$", "^skipped$",
-                       sent.first()}
-        << Ending::KeepsRunning << keepsConfig;
+    QTest::newRow("pelm.cfg read-only") << "pelm.cfg" << Spoil::ReadOnly << QStringList()
+                                        << QStringList{configNotWritable, "^skipped$", sent.first()}
+                                        << Ending::KeepsRunning << keepsConfig;
     for (const auto& [name, spoil] :
          {std::pair{"empty", Spoil::Empty}, std::pair{"binary", Spoil::Binary},
           std::pair{"not UTF-8", Spoil::NotUtf8}})
@@ -239,30 +266,36 @@ void TestBadInput::badInput_data() {
     // Nothing can be written: every write says so, the message is not sent unsaved.
     QTest::newRow("program folder read-only")
         << "." << Spoil::FolderReadOnly << QStringList()
-        << QStringList{"^error:Cannot write file \".*/pelm.cfg\": .* is not writable$", "^skipped$",
-                       "^error:Cannot open file \".*/System/SentMessages.txt\": Permission "
-                       "denied$",
-                       "^error:Cannot write file \".*/pelmclient.ini\": Permission denied$",
+        << QStringList{configNotWritable, "^skipped$",
+                       cannotOpen("System/SentMessages.txt", systemReason(kAccessDenied) + u'$'),
+                       QStringLiteral("^error:Cannot write file \".*%1\": %2$")
+                           .arg(shownPath(clientName + ".ini"), systemReason(kAccessDenied)),
                        notSent.first()}
         << Ending::KeepsRunning << QStringList();
 
     // The remailer: a failure is reported, the message stays, nothing says "sent".
-    const QString cannotRun = QStringLiteral("^error:Cannot run \"pelm .*sendmessage.txt\": ");
+    const QString cannotRun = QStringLiteral("^error:Cannot run \"%1 .*sendmessage.txt\": ")
+                                  .arg(QRegularExpression::escape(remailer));
     QTest::newRow("remailer missing")
-        << "pelm" << Spoil::Missing << QStringList()
-        << QStringList{"^box:The program folder .* lacks \"pelm\".$",
-                       cannotRun + "the program was found neither in", nextStep, notSent.first()}
+        << remailer << Spoil::Missing << QStringList()
+        << QStringList{QStringLiteral("^box:The program folder .* lacks \"%1\".$")
+                           .arg(QRegularExpression::escape(remailer)),
+                       cannotRun + "the program was found neither in \"<folder>\" nor on the "
+                                   "search path.$",
+                       nextStep, notSent.first()}
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer not executable")
-        << "pelm" << Spoil::NotExecutable << QStringList()
-        << QStringList{cannotRun + "\".*/pelm\" is not an executable program.$", notSent.first()}
+        << remailer << Spoil::NotExecutable << QStringList()
+        << QStringList{cannotRun + QStringLiteral("\"<folder>%1\" is not an executable program.$")
+                                       .arg(shownPath(remailer)),
+                       notSent.first()}
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer hanging, stopped by the user")
-        << "pelm" << Spoil::None << QStringList{"PELM_FAKE_HANG=1", "PELM_TEST_STOP_MS=1000"}
+        << remailer << Spoil::None << QStringList{"PELM_FAKE_HANG=1", "PELM_TEST_STOP_MS=1000"}
         << QStringList{"^stopped$", "^report:\\[The remailer was stopped before it finished.\\]$"}
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer crashing")
-        << "pelm" << Spoil::None << QStringList{"PELM_FAKE_SIGNAL=11"}
+        << remailer << Spoil::None << QStringList{"PELM_FAKE_SIGNAL=11"}
 #ifdef Q_OS_WIN
         << QStringList{"^report:\\[The remailer crashed: it ended with status 0xC0000005, "
                        "access violation.\\]$"}
@@ -272,7 +305,7 @@ void TestBadInput::badInput_data() {
 #endif
         << Ending::KeepsRunning << sendWrites;
     QTest::newRow("remailer flooding")
-        << "pelm" << Spoil::None << QStringList{"PELM_FAKE_OUTPUT=flood:100000000"}
+        << remailer << Spoil::None << QStringList{"PELM_FAKE_OUTPUT=flood:100000000"}
         << QStringList{"^note:\\[The remailer wrote [0-9.]+ MB more than the [0-9.]+ MB shown; "
                        "that part was read and checked for errors too.\\]$",
                        sent.first()}
@@ -286,6 +319,11 @@ void TestBadInput::badInput() {
     QFETCH(QStringList, told);
     QFETCH(Ending, ending);
     QFETCH(QStringList, mayChange);
+#ifdef Q_OS_WIN
+    if (spoil == Spoil::FolderReadOnly)
+        QSKIP("who may write into a folder is kept in its access list on Windows, not in mode "
+              "bits (a read-only file is the pelm.cfg row)");
+#endif
 
     QTemporaryDir bin;
     QTemporaryDir runtime;
@@ -296,7 +334,8 @@ void TestBadInput::badInput() {
         QVERIFY(writeFile(folder + u'/' + it.key(),
                           it.key() == QLatin1String("pelm.cfg") ? goodConfig : it.value()));
     QDir(folder).mkpath(QStringLiteral("pool"));
-    for (const QString& name : {QStringLiteral("pelm"), QStringLiteral("pelmtor")}) {
+    for (const QString& bare : {QStringLiteral("pelm"), QStringLiteral("pelmtor")}) {
+        const QString name = core::executableName(bare);
         QFile::remove(folder + u'/' + name);
         QVERIFY(QFile::copy(QStringLiteral(PELM_FAKE_REMAILER), folder + u'/' + name));
     }
@@ -320,7 +359,12 @@ void TestBadInput::badInput() {
             folderReadOnly = true;
             break;
         case Spoil::NotExecutable:
+#ifdef Q_OS_WIN
+            // Windows runs a file by its name: one that holds no program cannot run.
+            QVERIFY(writeFile(target, "not a program\r\n"));
+#else
             QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner));
+#endif
             break;
         case Spoil::None:
             break;
@@ -358,6 +402,10 @@ void TestBadInput::badInput() {
     QCOMPARE(client.process.exitCode(), 0);
 
     const QStringList lines = output.split(u'\n', Qt::SkipEmptyParts);
+    // "<folder>" stands for the program folder as the client writes it.
+    for (QString& pattern : told)
+        pattern.replace(QStringLiteral("<folder>"),
+                        QRegularExpression::escape(QDir::toNativeSeparators(folder)));
     auto matches = [](const QString& pattern, const QString& line) {
         return QRegularExpression(pattern).match(line).hasMatch();
     };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,14 +39,29 @@ Run runClient(const QString& folder, const QStringList& arguments) {
         environment.remove(QLatin1String(name));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
-    process.start(folder + QStringLiteral("/pelmclient"), arguments);
+    process.start(folder + u'/' + core::executableName(QStringLiteral("pelmclient")), arguments);
     Run run;
     if (!process.waitForFinished(30000))
         return run;
+    // A console program's lines end in CR LF on Windows.
+    const auto text = [](const QByteArray& bytes) {
+        return QString::fromLocal8Bit(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
     run.code = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    run.out = text(process.readAllStandardOutput());
+    run.err = text(process.readAllStandardError());
     return run;
+}
+
+// The per-user data folder as the system names it: XDG_DATA_HOME, which the tests set, or
+// on Windows the user's local application data (the tests cannot move it).
+QString perUserDataFolder(const QTemporaryDir& dir) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(dir);
+    return QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
+#else
+    return dir.filePath(QStringLiteral("data"));
+#endif
 }
 
 } // namespace
@@ -97,6 +113,11 @@ void TestCommandLine::parse_data() {
                                << "pelmclient 0.4.05\n";
     QTest::newRow("version under another name")
         << QStringList{"/opt/x/myclient", "-v"} << Action::Version << 0 << "myclient 0.4.05\n";
+#ifdef Q_OS_WIN
+    QTest::newRow("version of a program with its suffix")
+        << QStringList{"C:\\Programs\\PELM\\pelmclient.EXE", "--version"} << Action::Version << 0
+        << "pelmclient 0.4.05\n";
+#endif
     QTest::newRow("help next to a mistake")
         << QStringList{"pelmclient", "--bogus", "--help"} << Action::Help << 0 << "Usage:";
     QTest::newRow("help with a missing folder")
@@ -115,7 +136,8 @@ void TestCommandLine::parse_data() {
         << QStringList{"pelmclient", "--folder="} << Action::Error << 2 << "needs a folder";
     QTest::newRow("missing folder")
         << QStringList{"pelmclient", "--folder", missing} << Action::Error << 2
-        << QStringLiteral("the program folder \"%1\" does not exist.").arg(missing);
+        << QStringLiteral("the program folder \"%1\" does not exist.")
+               .arg(QDir::toNativeSeparators(missing));
     QTest::newRow("a file, not a folder") << QStringList{"pelmclient", "--folder=" + plain}
                                           << Action::Error << 2 << "file.txt\" is not a folder.";
     QTest::newRow("two folders") << QStringList{"pelmclient", "--folder", existing, "--user-folder"}
@@ -183,6 +205,13 @@ void TestCommandLine::userFolder_data() {
     QTest::addColumn<QString>("dataHome");
     QTest::addColumn<QString>("folder");
     const QString unset;
+#ifdef Q_OS_WIN
+    // Windows keeps it in the user's profile whatever HOME and XDG_DATA_HOME say.
+    QTest::newRow("local application data")
+        << "<dir>/home"
+        << "<dir>/data" << perUserDataFolder(m_dir) + QStringLiteral("/pelmclient");
+    return;
+#endif
     QTest::newRow("home folder") << "<dir>/home" << unset << "<dir>/home/.local/share/pelmclient";
     QTest::newRow("XDG_DATA_HOME") << "<dir>/home"
                                    << "<dir>/data"
@@ -230,20 +259,23 @@ void TestCommandLine::userFolder() {
     QCOMPARE(result.action, Action::Run);
     QCOMPARE(result.folder, fill(folder));
     QVERIFY(result.createFolder);
-    QVERIFY(!QFile::exists(fill(folder))); // created at start only
+    if (folder.startsWith(u"<dir>"))
+        QVERIFY(!QFile::exists(fill(folder))); // created at start only
+    QVERIFY2(help.output.contains(QDir::toNativeSeparators(fill(folder))), qPrintable(help.output));
 }
 
 void TestCommandLine::installedCopy_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("installed");
-    QTest::addColumn<QString>("folder"); // relative to the temporary folder; "" for none
+    QTest::addColumn<QString>(
+        "folder"); // absolute, or relative to the temporary folder; "" for none
     QTest::addColumn<bool>("create");
-    QTest::newRow("installed: the user folder")
-        << QStringList{} << true << "data/pelmclient" << true;
+    const QString perUser = perUserDataFolder(m_dir) + QStringLiteral("/pelmclient");
+    QTest::newRow("installed: the user folder") << QStringList{} << true << perUser << true;
     QTest::newRow("installed, --folder wins")
         << QStringList{"--folder", "existing"} << true << "existing" << false;
     QTest::newRow("installed, --user-folder")
-        << QStringList{"--user-folder"} << true << "data/pelmclient" << true;
+        << QStringList{"--user-folder"} << true << perUser << true;
     QTest::newRow("build tree: the executable's folder") << QStringList{} << false << "" << false;
 }
 
@@ -262,13 +294,16 @@ void TestCommandLine::installedCopy() {
     QVERIFY(QDir::setCurrent(current));
     qputenv("XDG_DATA_HOME", saved);
     QCOMPARE(result.action, Action::Run);
-    QCOMPARE(result.folder, folder.isEmpty() ? QString() : m_dir.filePath(folder));
+    QCOMPARE(result.folder, folder.isEmpty() ? QString() : QDir(m_dir.path()).filePath(folder));
     QCOMPARE(result.createFolder, create);
 }
 
 void TestCommandLine::privateFolder() {
     const QString fresh = m_dir.filePath(QStringLiteral("home/share/pelmclient"));
     QVERIFY(core::createPrivateFolder(fresh));
+    QVERIFY(QFileInfo(fresh).isDir());
+#ifndef Q_OS_WIN
+    // Windows has no mode bits: a folder in the user's profile is private by its access list.
     QCOMPARE(QFileInfo(fresh).permissions() & ~QFileDevice::Permissions(0x0700),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // A folder the user made keeps its mode.
@@ -279,6 +314,7 @@ void TestCommandLine::privateFolder() {
     QVERIFY(QFile::setPermissions(shared, open));
     QVERIFY(core::createPrivateFolder(shared));
     QCOMPARE(QFileInfo(shared).permissions() & ~QFileDevice::Permissions(0x0700), open);
+#endif
     // Under a file, nothing can be made.
     QFile file(m_dir.filePath(QStringLiteral("plain")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -317,7 +353,8 @@ void TestCommandLine::clientAnswersWithoutDisplay() {
     QFETCH(QString, out);
     QFETCH(QString, err);
     QTemporaryDir folder;
-    const QString client = folder.filePath(QStringLiteral("pelmclient"));
+    const QString name = core::executableName(QStringLiteral("pelmclient"));
+    const QString client = folder.filePath(name);
     QVERIFY(QFile::copy(QStringLiteral(PELM_CLIENT), client));
     QFile::setPermissions(client, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
@@ -331,7 +368,7 @@ void TestCommandLine::clientAnswersWithoutDisplay() {
         QCOMPARE(run.err, QString());
     // No file was touched: the folder holds the program alone.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{QStringLiteral("pelmclient")});
+             QStringList{name});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

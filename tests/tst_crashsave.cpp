@@ -16,8 +16,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include <unistd.h>
-
 namespace {
 
 constexpr int kKills = 12;
@@ -153,12 +151,11 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not the client's");
     }
-    QVERIFY(QFile::link(target, folder.file(u"pelm.cfg.LnK123"_qs)));
-#ifdef Q_OS_UNIX
     folder.write(u"hardlinked"_qs, "shared blocks");
-    QVERIFY(::link(QFile::encodeName(folder.file(u"hardlinked"_qs)).constData(),
-                   QFile::encodeName(folder.file(u"socat.txt.HardLk"_qs)).constData()) == 0);
-#endif
+    const bool symbolicLink = makeSymbolicLink(target, folder.file(u"pelm.cfg.LnK123"_qs));
+    if (!symbolicLink)
+        qInfo("no symbolic link can be made here: that case is left out");
+    QVERIFY(makeHardLink(folder.file(u"hardlinked"_qs), folder.file(u"socat.txt.HardLk"_qs)));
     folder.makeFolder(u"sendmessage.txt.Folder"_qs);
 
     Client client(bin.path(), u"pelmclient"_qs, runtime.path());
@@ -170,11 +167,10 @@ void TestCrashSave::startRemovesOnlyWriterLeftovers() {
         QVERIFY2(!QFileInfo::exists(folder.file(name)), qPrintable(name));
     for (const QString& name : others)
         QCOMPARE(folder.read(name), QByteArray("kept"));
-    QVERIFY(QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink());
+    if (symbolicLink)
+        QVERIFY(QFileInfo(folder.file(u"pelm.cfg.LnK123"_qs)).isSymLink());
     QCOMPARE(fileBytes(target), QByteArray("not the client's"));
-#ifdef Q_OS_UNIX
     QCOMPARE(folder.read(u"socat.txt.HardLk"_qs), QByteArray("shared blocks"));
-#endif
     QVERIFY(QFileInfo(folder.file(u"sendmessage.txt.Folder"_qs)).isDir());
 }
 

@@ -1,7 +1,9 @@
 // The remailer and everything it starts end with the run: a Stop, or the run's end when the
-// client closes, leaves no process of the group behind, even one that ignores TERM.
+// client closes, leaves no process of the run behind, even one that ignores the stop (TERM;
+// on Windows the console break event).
 #include "core/processgroup.h"
 #include "core/programrunner.h"
+#include "support/processes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -11,28 +13,19 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
-// Running, and not a zombie waiting for its parent to collect it.
-bool runs(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) != "Z";
-}
-
-qint64 waitForPid(const QString& file) {
+// The stand-in remailer's child, once both have started (fake-record/hang-pids.txt).
+qint64 waitForChild(const QString& folder) {
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        QFile f(file);
+        QFile f(folder + QStringLiteral("/fake-record/hang-pids.txt"));
         if (f.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> ids = f.readAll().split('\n');
             bool ok = false;
-            const qint64 pid = f.readAll().trimmed().toLongLong(&ok);
+            const qint64 pid = ids.value(1).trimmed().toLongLong(&ok);
             if (ok)
                 return pid;
         }
@@ -40,6 +33,19 @@ qint64 waitForPid(const QString& file) {
     }
     return 0;
 }
+
+// Sets the stand-in's behaviour for the life of the object.
+class FakeEnvironment {
+public:
+    explicit FakeEnvironment(const QByteArray& ignoring) {
+        qputenv("PELM_FAKE_HANG", "1");
+        qputenv("PELM_FAKE_IGNORE_STOP", ignoring);
+    }
+    ~FakeEnvironment() {
+        qunsetenv("PELM_FAKE_HANG");
+        qunsetenv("PELM_FAKE_IGNORE_STOP");
+    }
+};
 
 } // namespace
 
@@ -52,52 +58,52 @@ private slots:
 };
 
 void TestProgramRunner::nothingOutlivesTheRun_data() {
-    QTest::addColumn<QString>("remailer"); // shell text of the stand-in remailer
-    QTest::addColumn<QString>("end"); // "stop": Stop or a close; "client gone": its pipe closed
-    // The child writes its pid and ignores TERM; the remailer waits for it.
-    const QString child = QStringLiteral("sh -c 'trap \"\" TERM; echo $$ > child.pid; "
-                                         "while :; do sleep 1; done' & ");
-    const QString remailerIgnoring =
-        QStringLiteral("trap '' TERM; ") + child + QStringLiteral("while :; do sleep 1; done");
-    const QString remailerEnding = child + QStringLiteral("wait");
+    // Who ignores the stop: "1" the remailer and its child, "child" the child alone.
+    QTest::addColumn<QByteArray>("ignoring");
+    QTest::addColumn<QString>("end"); // "stop": Stop or a close; "client gone": it went away
     for (const char* end : {"stop", "client gone"}) {
-        QTest::addRow("remailer and its child ignore TERM, %s", end)
-            << remailerIgnoring << QString::fromLatin1(end);
-        QTest::addRow("the remailer ends, its child ignores TERM, %s", end)
-            << remailerEnding << QString::fromLatin1(end);
+        QTest::addRow("remailer and its child ignore the stop, %s", end)
+            << QByteArray("1") << QString::fromLatin1(end);
+        QTest::addRow("the remailer ends, its child ignores the stop, %s", end)
+            << QByteArray("child") << QString::fromLatin1(end);
     }
 }
 
 void TestProgramRunner::nothingOutlivesTheRun() {
-    QFETCH(QString, remailer);
+    QFETCH(QByteArray, ignoring);
     QFETCH(QString, end);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString pidFile = folder.filePath(QStringLiteral("child.pid"));
+    const FakeEnvironment environment(ignoring);
+    const QString remailer = QStringLiteral(PELM_FAKE_REMAILER);
     qint64 childPid = 0;
     if (end == u"stop") {
-        core::ProgramRun run(QStringLiteral("/bin/sh"), QStringList{QStringLiteral("-c"), remailer},
-                             folder.path(), QStringLiteral("pelm -send"));
+        core::ProgramRun run(remailer, QStringList(), folder.path(), QStringLiteral("pelm -send"));
         QTimer::singleShot(0, [&] {
-            childPid = waitForPid(pidFile);
+            childPid = waitForChild(folder.path());
             run.stop();
         });
         QCOMPARE(run.exec().kind, core::ProgramEnd::Stopped);
     } else {
+        auto process = std::make_unique<QProcess>();
+        process->setWorkingDirectory(folder.path());
+        core::runUnderWatchdog(*process, remailer, {});
+        process->start();
+        QVERIFY(process->waitForStarted());
+        childPid = waitForChild(folder.path());
+#ifdef Q_OS_WIN
+        // The client dies (killed included): the system closes its handles, and the job's
+        // last one ends what the job holds.
+        process.reset();
+#else
         // The client dies (kill -9 included): nothing but the closing of its pipe is left to
         // end the group.
-        QProcess process;
-        process.setWorkingDirectory(folder.path());
-        core::runUnderWatchdog(process, QStringLiteral("/bin/sh"),
-                               {QStringLiteral("-c"), remailer});
-        process.start();
-        QVERIFY(process.waitForStarted());
-        childPid = waitForPid(pidFile);
-        process.closeWriteChannel();
-        QVERIFY(process.waitForFinished(10000));
+        process->closeWriteChannel();
+        QVERIFY(process->waitForFinished(10000));
+#endif
     }
     QVERIFY(childPid > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!runs(childPid), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isAlive(childPid), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestProgramRunner)

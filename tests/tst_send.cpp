@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "app/windows.h"
+#include "core/programfolder.h"
 #include "core/remailerreport.h"
 #include "widgets/bannerpanel.h"
 #include "widgets/styledbutton.h"
@@ -66,6 +67,7 @@ private slots:
     void messageCanBeReadDuringTheRun();
     void marginAndSavingShapeTheFiles_data();
     void marginAndSavingShapeTheFiles();
+    void unwritableArchiveStopsBeforeSending_data();
     void unwritableArchiveStopsBeforeSending();
 
     void chainLineIsTheHeaderItself();
@@ -627,13 +629,18 @@ void TestSend::badWarningsFile() {
 }
 
 void TestSend::remailerThatCannotStart() {
-    QFile::remove(m_folder->file("pelm"));
-    qputenv("PATH", "/nonexistent");
-    send();
-    qputenv("PATH", "/usr/local/bin:/usr/bin:/bin");
+    const QString remailer = core::executableName("pelm");
+    QFile::remove(m_folder->file(remailer));
+    {
+        const PathOverride nowhere(QDir::toNativeSeparators("/nonexistent"));
+        send();
+    }
     QCOMPARE(m_answerer->seen.size(), 1);
     QVERIFY2(m_answerer->seen[0].contains(
-                 "pelm  -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"),
+                 remailer + "  -mail -send -nodummy --chain=*,*,* --copies=1  sendmessage.txt"),
+             qPrintable(m_answerer->seen[0]));
+    QVERIFY2(m_answerer->seen[0].contains("neither in \"" +
+                                          QDir::toNativeSeparators(m_folder->path()) + "\""),
              qPrintable(m_answerer->seen[0]));
     QVERIFY(!control<BannerPanel>(Form1, "SendingPanel1")->isVisible());
     // The message is still in the window and in "sendmessage.txt".
@@ -765,16 +772,37 @@ void TestSend::marginAndSavingShapeTheFiles() {
     }
 }
 
+void TestSend::unwritableArchiveStopsBeforeSending_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder"
+                              << "it is a folder, which is not a regular file";
+    // The message would reach the other name's file too, and the scrub would empty it.
+    QTest::newRow("a second name") << "hard link"
+                                   << "it has 2 names (hard links); this file is only written "
+                                      "or scrubbed when it has no other name";
+}
+
 void TestSend::unwritableArchiveStopsBeforeSending() {
-    // A folder where the archive file should be: it cannot be appended to.
-    m_folder->makeFolder("System/SentMessages.txt");
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    if (obstacle == u"folder") {
+        m_folder->makeFolder("System/SentMessages.txt");
+    } else {
+        m_folder->write("notes.txt", "someone's notes\r\n");
+        QVERIFY(
+            makeHardLink(m_folder->file("notes.txt"), m_folder->file("System/SentMessages.txt")));
+    }
     control<StyledButton>(Form1, "SaveMsgs1")->setDownState(true);
     send();
     QCOMPARE(m_answerer->seen.size(), 1);
-    QVERIFY(m_answerer->seen[0].startsWith("error:"));
+    QVERIFY2(m_answerer->seen[0].startsWith("error:") && m_answerer->seen[0].endsWith(reason),
+             qPrintable(m_answerer->seen[0]));
     QVERIFY(!m_folder->exists("sendmessage.txt"));
     QVERIFY(!m_folder->exists("fake-record"));
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);
+    if (obstacle != u"folder")
+        QCOMPARE(m_folder->read("notes.txt"), QByteArray("someone's notes\r\n"));
 }
 
 // "From: Supply Chain: Dept" merely contains "chain:": it goes out with the message, and the
@@ -836,17 +864,25 @@ void TestSend::unsuccessfulEndIsAFailure() {
 // A "pelm" in the program folder that cannot run is the error; another "pelm" on the search
 // path never gets the message.
 void TestSend::nonExecutableProgramIsTheError() {
+    const QString remailer = core::executableName("pelm");
     QTemporaryDir pathFolder;
-    QVERIFY(QFile::copy(m_folder->file("pelm"), pathFolder.filePath("pelm")));
-    QVERIFY(QFile(m_folder->file("pelm"))
+    QVERIFY(QFile::copy(m_folder->file(remailer), pathFolder.filePath(remailer)));
+#ifdef Q_OS_WIN
+    // Windows runs a file by its name: one that holds no program cannot run.
+    m_folder->write(remailer, "not a program\r\n");
+#else
+    QVERIFY(QFile(m_folder->file(remailer))
                 .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", pathFolder.path().toLocal8Bit() + ':' + oldPath);
-    send();
-    qputenv("PATH", oldPath);
+#endif
+    {
+        const PathOverride first(QDir::toNativeSeparators(pathFolder.path()) +
+                                 QDir::listSeparator() + qEnvironmentVariable("PATH"));
+        send();
+    }
     QCOMPARE(m_answerer->seen.size(), 1);
     QVERIFY2(m_answerer->seen[0].startsWith("error:") &&
-                 m_answerer->seen[0].contains(m_folder->file("pelm") + "\" is not an executable"),
+                 m_answerer->seen[0].contains(QDir::toNativeSeparators(m_folder->file(remailer)) +
+                                              "\" is not an executable"),
              qPrintable(m_answerer->seen[0]));
     QVERIFY(!m_folder->exists("fake-record"));
     QCOMPARE(control<QPlainTextEdit>(Form1, "Memo1")->toPlainText(), kMessage);

@@ -238,7 +238,9 @@ void TestStartup::oneCopyPerProgramFolder() {
     Client first(bin.path(), QStringLiteral("pelmclient"), desktop.path());
     first.start(m_folder->path());
     QVERIFY2(first.waitFor(QStringLiteral("started")), qPrintable(first.output()));
-    QVERIFY(m_folder->exists("pelmclient.lock"));
+#ifndef Q_OS_WIN
+    QVERIFY(m_folder->exists("pelmclient.lock")); // on Windows a named mutex, no file
+#endif
     const auto before = snapshot(m_folder->path());
 
     for (const QString& name : {QStringLiteral("pelmclient"), QStringLiteral("othername")}) {
@@ -308,6 +310,7 @@ void TestStartup::signalClosesAsTheWindowManagerDoes_data() {
 void TestStartup::signalClosesAsTheWindowManagerDoes() {
     QFETCH(int, signal);
 #ifdef Q_OS_WIN
+    Q_UNUSED(signal);
     QSKIP("Windows has no signals: its console events and the session's end cannot be sent to "
           "a program without a console from a test");
 #endif
@@ -384,6 +387,11 @@ void TestStartup::installedCopy_data() {
 void TestStartup::installedCopy() {
     QFETCH(QStringList, present);
     QFETCH(QString, advice);
+#ifdef Q_OS_WIN
+    QSKIP("the user folder of an installed copy is the user's own local application data on "
+          "Windows, which a test cannot move to a temporary folder (and the zip is unpacked "
+          "into the remailer's folder, not installed)");
+#endif
     QTemporaryDir prefix;
     QTemporaryDir runtime;
     const QString bin = prefix.filePath(QStringLiteral("bin"));
@@ -912,9 +920,12 @@ void TestStartup::unsentMessageAfterAKill() {
     if (duringSend)
         QTRY_VERIFY_WITH_TIMEOUT(m_folder->read("fake-record/hang-pids.txt").count('\n') == 2,
                                  30000);
-    else
-        QVERIFY2(client.waitForReadyRead(30000) && client.readAllStandardOutput().contains("sent"),
-                 client.readAllStandardError().constData());
+    else {
+        // Read as it comes: the error output may come first (and alone wakes a wait on Windows).
+        QByteArray said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += client.readAllStandardOutput()).contains("sent"),
+                                  client.readAllStandardError().constData(), 30000);
+    }
     killProcess(client.processId());
     QVERIFY(client.waitForFinished());
     const QByteArray copy = m_folder->read("sendmessage.txt");
@@ -957,7 +968,9 @@ void TestStartup::plantedCopyIsNoUnsentMessage() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("someone else's notes\r\n");
     }
-    QVERIFY(QFile::link(target, m_folder->file(QStringLiteral("sendmessage.txt"))));
+    if (!makeSymbolicLink(target, m_folder->file(QStringLiteral("sendmessage.txt"))))
+        QSKIP("no symbolic link can be made here (on Windows: not without the developer mode; "
+              "wine makes none)");
     startWindow();
     QTRY_VERIFY(!TForm1State::FirstActivation(*Form1));
     QVERIFY(m_answerer->seen.isEmpty());

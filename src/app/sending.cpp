@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -423,7 +424,7 @@ bool TForm1::RunRemailer(const QString& programName, const QString& parameterTex
         throw core::Failure(
             QStringLiteral("Cannot run \"%1\": the program was found neither in \"%2\" nor on "
                            "the search path.\n\n%3")
-                .arg(commandLine, core::programFolder(),
+                .arg(commandLine, QDir::toNativeSeparators(core::programFolder()),
                      core::remailerNextStep(core::installedExampleConfig())));
 
     // The remailer finds "sendmessage.txt", "pelm.cfg" and its pools in the program folder.

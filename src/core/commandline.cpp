@@ -20,7 +20,12 @@ const char* const kToolkitOptionsWithValue[] = {
 const char* const kToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 QString programName(const QStringList& arguments) {
-    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+#ifdef Q_OS_WIN
+    // Named as typed, whether the shell handed on the suffix or not.
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+#endif
     return name.isEmpty() ? QStringLiteral("pelmclient") : name;
 }
 

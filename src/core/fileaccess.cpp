@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,8 +316,23 @@ void keepFilePrivate(const QString& path) {
 #else
 
 // Windows keeps access in lists rather than mode bits (a user's own folders are private to
-// the user), and a file opened there never waits on a writer: only the kind of file is checked.
+// the user), and a file opened there never waits on a writer: the kind of file and its names
+// are checked.
 namespace {
+
+// The names (hard links) of the file; 1 when that cannot be asked.
+DWORD nameCount(const QString& path) {
+    const HANDLE file = ::CreateFileW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+        FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 1;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known = ::GetFileInformationByHandle(file, &information);
+    ::CloseHandle(file);
+    return known ? information.nNumberOfLinks : 1;
+}
 
 void checkInfo(const QFileInfo& info, const QString& action, const QString& path, FileKind kind) {
     if (kind != FileKind::Data && info.isSymLink())
@@ -323,7 +340,18 @@ void checkInfo(const QFileInfo& info, const QString& action, const QString& path
                        QStringLiteral("it is a symbolic link; this file is never written or "
                                       "scrubbed through a link"));
     if (info.exists() && !info.isFile())
-        throwFileError(action, path, QStringLiteral("it is not a regular file"));
+        throwFileError(action, path,
+                       info.isDir() ? QStringLiteral("it is a folder, which is not a regular file")
+                                    : QStringLiteral("it is not a regular file"));
+    // The message or the route would reach whoever owns the other name, and the scrub would
+    // empty that file too.
+    if (kind != FileKind::Data && info.exists()) {
+        if (const DWORD names = nameCount(path); names > 1)
+            throwFileError(action, path,
+                           QStringLiteral("it has %1 names (hard links); this file is only "
+                                          "written or scrubbed when it has no other name")
+                               .arg(qulonglong(names)));
+    }
 }
 
 } // namespace
@@ -339,7 +367,13 @@ void openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, FileKi
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
                          FileKind kind) {
     const QString action = QStringLiteral("write");
-    checkInfo(QFileInfo(path), action, path, kind);
+    const QFileInfo info(path);
+    checkInfo(info, action, path, kind);
+    // A read-only file is respected, and said in the client's words (the saver's own names the
+    // file with "/").
+    if (info.exists() && !info.isWritable())
+        throwFileError(action, path,
+                       QStringLiteral("%1 is not writable").arg(QDir::toNativeSeparators(path)));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throwFileError(action, path, file.errorString());

@@ -13,8 +13,6 @@
 #include <signal.h>
 #endif
 #ifdef Q_OS_WIN
-#include "core/programfolder.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 
@@ -129,10 +127,10 @@ InstanceLock takeOver(std::unique_ptr<QLockFile> lock, const QString& path) {
 InstanceLock takeInstanceLock(const QString& path) {
 #ifdef Q_OS_WIN
     // "Local\" keeps it to the user's session; a name holds no backslash after it. The
-    // lock's own name comes first so that it can be recognised, then a digest of where it
-    // belongs: copies in other program folders do not refuse each other.
-    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLower() +
-                          u'\n' + QDir::toNativeSeparators(programFolder()).toLower();
+    // lock's own name comes first so that it can be recognised, then a digest of its path,
+    // as the lock file's place is its identity elsewhere: the folder's lock is one per program
+    // folder, and the one named after the program refuses a second start with any folder.
+    const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toLower();
     const QByteArray digest =
         QCryptographicHash::hash(where.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
     const QString name =

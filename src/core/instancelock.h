@@ -27,8 +27,8 @@ struct InstanceLock {
     ~InstanceLock();
 };
 
-// On Windows the lock is the named mutex the system keeps for its holder (named after path
-// and the program folder), never stale: it goes when its process ends, however it ends.
+// On Windows the lock is the named mutex the system keeps for its holder (named after path),
+// never stale: it goes when its process ends, however it ends.
 // Elsewhere: takes the lock file at path. Waits up to 100 ms for a copy that is starting at the
 // same moment. A lock file that names no running process (a process that has ended, or an empty or
 // unreadable file) is stale and taken over.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -50,6 +51,20 @@ constexpr int kSignalBase = 128;
 constexpr int kLastSignal = 64;
 constexpr qint64 kReadPiece = 64 * 1024;
 
+// Whether the system can start the file as a program. Windows goes by the name alone (any
+// "pelm.exe" counts as executable there) and then fails with a code the system may not even
+// have words for: a program file starts with the letters "MZ".
+bool isProgramFile(const QFileInfo& info) {
+    if (info.isDir() || !info.isExecutable())
+        return false;
+#ifdef Q_OS_WIN
+    QFile file(info.filePath());
+    return !file.open(QIODevice::ReadOnly) || file.read(2) == "MZ";
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 ProgramEnd ProgramRun::exec() {
@@ -58,7 +73,7 @@ ProgramEnd ProgramRun::exec() {
     if (!info.exists())
         throw Failure(QStringLiteral("Cannot run \"%1\": \"%2\" does not exist.")
                           .arg(m_commandLine, QDir::toNativeSeparators(m_program)));
-    if (info.isDir() || !info.isExecutable())
+    if (!isProgramFile(info))
         throw Failure(QStringLiteral("Cannot run \"%1\": \"%2\" is not an executable program.")
                           .arg(m_commandLine, QDir::toNativeSeparators(m_program)));
 

@@ -16,6 +16,8 @@
 //   PELM_FAKE_SIGNAL=<n>     ends itself with that signal (a crash)
 //   PELM_FAKE_HANG=1         never ends: forks a child that never ends either, writes both
 //                            process ids to "fake-record/hang-pids.txt" and sleeps
+// PELM_FAKE_IGNORE_STOP=1 makes it and its child ignore a stop (TERM; on Windows the console
+// break event); =child makes only the child ignore it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,24 @@
 #endif
 
 namespace {
+
+#ifdef Q_OS_WIN
+BOOL WINAPI ignoreStop(DWORD) {
+    return TRUE;
+}
+#endif
+
+// Whether this process, the remailer or its hanging child, ignores a stop.
+void maybeIgnoreStop(bool isChild) {
+    const QByteArray who = qgetenv("PELM_FAKE_IGNORE_STOP");
+    if (who != "1" && !(who == "child" && isChild))
+        return;
+#ifdef Q_OS_WIN
+    ::SetConsoleCtrlHandler(ignoreStop, TRUE);
+#else
+    ::signal(SIGTERM, SIG_IGN);
+#endif
+}
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -96,10 +116,12 @@ int relay(const QByteArray& message, const QByteArray& config) {
 int main(int argc, char* argv[]) {
 #ifdef Q_OS_WIN
     if (qEnvironmentVariableIsSet("PELM_FAKE_HANG_CHILD")) {
+        maybeIgnoreStop(true);
         for (;;)
             ::Sleep(INFINITE);
     }
 #endif
+    maybeIgnoreStop(false);
 #ifdef Q_OS_WIN
     // The output goes out byte for byte, as from a remailer: no "\n" made into CR LF.
     ::_setmode(::_fileno(stdout), _O_BINARY);
@@ -171,6 +193,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet("PELM_FAKE_HANG")) {
         const pid_t child = ::fork();
         if (child == 0) {
+            maybeIgnoreStop(true);
             for (;;)
                 ::pause();
         }

@@ -1,5 +1,7 @@
 #include "support/clientprocess.h"
 
+#include "core/programfolder.h"
+
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
@@ -24,7 +26,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
 }
 
 Client::Client(const QString& binFolder, const QString& name, const QString& runtime) {
-    const QString program = binFolder + u'/' + name;
+    const QString program = binFolder + u'/' + core::executableName(name);
     if (!QFileInfo::exists(program)) {
         QFile::copy(QStringLiteral(PELM_STARTUP_CLIENT), program);
         QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -84,7 +86,9 @@ bool Client::waitFor(const QString& prefix, int milliseconds) {
 }
 
 bool Client::said(const QString& prefix) {
+    // Windows writes each line end of the watcher as CR LF.
     m_output += QString::fromLocal8Bit(process.readAllStandardOutput());
+    m_output.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList lines = m_output.split(u'\n');
     return std::any_of(lines.begin(), lines.end(),
                        [&](const QString& line) { return line.startsWith(prefix); });

@@ -11,7 +11,8 @@
 QMap<QString, QByteArray> snapshot(const QString& folder);
 
 // The real program (with a watcher that answers its dialogs and tells what it saw, see
-// fakes/startupclient.cpp) started under a given name from a folder of its own.
+// fakes/startupclient.cpp) started under a given name (with the platform's executable suffix)
+// from a folder of its own.
 class Client {
 public:
     Client(const QString& binFolder, const QString& name, const QString& runtime);

@@ -143,3 +143,29 @@ WarningWatch::WarningWatch() {
     });
     m_timer.start(1);
 }
+
+#ifdef Q_OS_WIN
+#include <windows.h> // here, after the toolkit's headers, for the two helpers below alone
+#else
+#include <unistd.h>
+#endif
+
+bool makeSymbolicLink(const QString& target, const QString& link) {
+#ifdef Q_OS_WIN
+    ::CreateSymbolicLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
+                          QDir::toNativeSeparators(target).toStdWString().c_str(),
+                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    return QFileInfo(link).isSymLink(); // wine says it made one and makes nothing
+#else
+    return QFile::link(target, link);
+#endif
+}
+
+bool makeHardLink(const QString& target, const QString& link) {
+#ifdef Q_OS_WIN
+    return ::CreateHardLinkW(QDir::toNativeSeparators(link).toStdWString().c_str(),
+                             QDir::toNativeSeparators(target).toStdWString().c_str(), nullptr);
+#else
+    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+#endif
+}

@@ -77,3 +77,11 @@ private:
     QTimer m_timer;
     bool m_showing = false;
 };
+
+// Makes a symbolic link at link that leads to target. False where none can be made: Windows
+// allows them only in the developer mode or with the right to make them, and wine makes none
+// (QFile::link makes a shortcut there, which is a file of its own).
+bool makeSymbolicLink(const QString& target, const QString& link);
+
+// Gives the file at target a second name, link (a hard link).
+bool makeHardLink(const QString& target, const QString& link);

@@ -28,6 +28,13 @@ std::function<void(const QString&)>& privacyNotice() {
     return notice;
 }
 
+[[noreturn]] void refuseHardLinks(const QString& action, const QString& path, qulonglong links) {
+    throwFileError(action, path,
+                   QStringLiteral("it has %1 names (hard links); this file is only written or "
+                                  "scrubbed when it has no other name")
+                       .arg(links));
+}
+
 #ifndef Q_OS_WIN
 
 void tellNarrowed(const QString& path) {
@@ -67,19 +74,12 @@ QString whatItIs(mode_t mode) {
                    QStringLiteral("it is %1, which is not a regular file").arg(whatItIs(mode)));
 }
 
-[[noreturn]] void refuseHardLinks(const QString& action, const QString& path, nlink_t links) {
-    throwFileError(action, path,
-                   QStringLiteral("it has %1 names (hard links); this file is only written or "
-                                  "scrubbed when it has no other name")
-                       .arg(qulonglong(links)));
-}
-
 // The checks of a file about to be opened or just opened, from its status.
 void check(const struct stat& status, const QString& action, const QString& path, FileKind kind) {
     if (!S_ISREG(status.st_mode))
         refuse(action, path, status.st_mode);
     if (kind != FileKind::Data && status.st_nlink > 1)
-        refuseHardLinks(action, path, status.st_nlink);
+        refuseHardLinks(action, path, qulonglong(status.st_nlink));
 }
 
 int openFlags(QIODevice::OpenMode mode) {
@@ -313,6 +313,13 @@ void keepFilePrivate(const QString& path) {
     ::chmod(QFile::encodeName(path).constData(), kPrivateMode);
 }
 
+bool isLoneRegularFile(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
 #else
 
 // Windows keeps access in lists rather than mode bits (a user's own folders are private to
@@ -320,18 +327,18 @@ void keepFilePrivate(const QString& path) {
 // are checked.
 namespace {
 
-// The names (hard links) of the file; 1 when that cannot be asked.
-DWORD nameCount(const QString& path) {
+// What the system keeps of the file itself, not of where a link or junction leads; false
+// when it cannot be asked.
+bool fileInformation(const QString& path, BY_HANDLE_FILE_INFORMATION& information) {
     const HANDLE file = ::CreateFileW(
         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
         FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return 1;
-    BY_HANDLE_FILE_INFORMATION information = {};
+        return false;
     const bool known = ::GetFileInformationByHandle(file, &information);
     ::CloseHandle(file);
-    return known ? information.nNumberOfLinks : 1;
+    return known;
 }
 
 void checkInfo(const QFileInfo& info, const QString& action, const QString& path, FileKind kind) {
@@ -345,13 +352,10 @@ void checkInfo(const QFileInfo& info, const QString& action, const QString& path
                                     : QStringLiteral("it is not a regular file"));
     // The message or the route would reach whoever owns the other name, and the scrub would
     // empty that file too.
-    if (kind != FileKind::Data && info.exists()) {
-        if (const DWORD names = nameCount(path); names > 1)
-            throwFileError(action, path,
-                           QStringLiteral("it has %1 names (hard links); this file is only "
-                                          "written or scrubbed when it has no other name")
-                               .arg(qulonglong(names)));
-    }
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (kind != FileKind::Data && info.exists() && fileInformation(path, information) &&
+        information.nNumberOfLinks > 1)
+        refuseHardLinks(action, path, information.nNumberOfLinks);
 }
 
 } // namespace
@@ -387,6 +391,14 @@ void writeFileAtomically(const QString& path, const std::function<bool(QIODevice
 }
 
 void keepFilePrivate(const QString&) {}
+
+bool isLoneRegularFile(const QString& path) {
+    BY_HANDLE_FILE_INFORMATION information = {};
+    return fileInformation(path, information) &&
+           !(information.dwFileAttributes &
+             (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
+           information.nNumberOfLinks == 1;
+}
 
 #endif
 

@@ -38,6 +38,11 @@ void openFile(QFile& file, const QString& path, QIODevice::OpenMode mode, FileKi
 void writeFileAtomically(const QString& path, const std::function<bool(QIODevice&)>& write,
                          FileKind kind = FileKind::Data);
 
+// Whether the name leads to a regular file that no other name leads to: no symbolic link or
+// junction, folder, device or second hard link. Whatever is written or scrubbed through such a
+// name reaches no one else's file.
+bool isLoneRegularFile(const QString& path);
+
 // Makes an existing file readable by the user alone (the instance lock, made by Qt). Throws
 // nothing: a file that cannot be narrowed stays as it is.
 void keepFilePrivate(const QString& path);

@@ -2,50 +2,16 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
+#include "core/fileaccess.h"
 #include "core/programfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
 namespace core {
 
 namespace {
-
-// A file only this name leads to: scrubbing through a second hard link would overwrite
-// whatever file shares its blocks.
-bool isLoneRegularFile(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
-        return false;
-#ifdef Q_OS_WIN
-    // The file itself, not where a link or junction leads: its attributes and its names.
-    const HANDLE file = ::CreateFileW(
-        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-        FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION information = {};
-    const bool known = ::GetFileInformationByHandle(file, &information);
-    ::CloseHandle(file);
-    return known &&
-           !(information.dwFileAttributes &
-             (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
-           information.nNumberOfLinks == 1;
-#else
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    return S_ISREG(st.st_mode) && st.st_nlink == 1;
-#endif
-}
 
 // The writer's random part: six ASCII letters or digits.
 bool isWriterSuffix(QStringView rest) {
